@@ -1,0 +1,52 @@
+#pragma once
+
+#include "amp_dsp/AmpEngine.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace amp_ui
+{
+/** Runs the amplifier engine inside the active one of six prebuilt oversamplers and fades its
+    output in after a switch of factor or filter kind. */
+struct EngineHost
+{
+    /** Number of oversampling factors ("2x", "4x", "8x") and filter kinds (IIR, linear phase). */
+    static constexpr int factorCount = 3;
+    static constexpr int modeCount = 2;
+
+    /** Builds the whole bank for the specification and prepares the engine for the requested
+        choice; allocates. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** Clears the oversamplers, the engine and the fade; frees nothing. */
+    void reset();
+
+    /** Applies a pending change of factor or filter kind: reset, engine re-prepare, fade-in. */
+    void applyPendingSwitch();
+
+    /** Runs the engine stage on the block; skipped when there is no engine or no bank. */
+    void process (const juce::dsp::AudioBlock<float>& block);
+
+    /** Prepares the engine for the active oversampling factor. */
+    void prepareEngineForFactor();
+
+    /** Latency in host-rate samples of the bank entry for a filter kind and factor, rounded. */
+    int latencySamplesFor (int mode, int factor) const;
+
+    amp_dsp::AmpEngine* engine = nullptr;
+    juce::dsp::ProcessSpec baseSpec { 48000.0, 512, 2 };
+    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, modeCount * factorCount> oversamplers;
+    std::atomic<int> requestedFactor { 1 };
+    std::atomic<int> requestedMode { 0 };
+    std::atomic<int> activeFactor { 1 };
+    std::atomic<int> activeMode { 0 };
+    int switchFadeLength = 256;
+    int switchFadeRemaining = 0;
+
+private:
+    juce::dsp::Oversampling<float>* activeOversampler() const;
+    void applySwitchFade (const juce::dsp::AudioBlock<float>& block);
+};
+} // namespace amp_ui

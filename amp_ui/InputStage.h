@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+namespace amp_ui
+{
+/** Input gain and a linked noise gate (one detector for all channels, 4 dB hysteresis, hold). */
+struct InputStage
+{
+    /** Takes the gain in dB (clamped to -24..24) as the target of the 15 ms gain ramp. */
+    void setInputGainDb (float dB);
+
+    /** Takes the gate threshold in dB (clamped to -80..-20); the gate closes 4 dB below it. */
+    void setThresholdDb (float dB);
+
+    /** Sets the time constants for the rate and starts from an open gate with no ramp pending. */
+    void prepare (double rate);
+
+    /** Returns the gate to its open rest state. */
+    void clearGate();
+
+    /** Applies gain and gate in place to the block's channels, sample by sample. */
+    void process (const juce::dsp::AudioBlock<float>& block);
+
+    double sampleRate = 48000.0;
+    float inputGainDb = 0.0f;
+    float thresholdDb = -80.0f;
+    float openThreshold = 1.0e-4f;
+    float closeThreshold = 6.3e-5f;
+    juce::SmoothedValue<float> inputGainSmoothed { 0.0f };
+    float attackCoeff = 0.9f;
+    float releaseCoeff = 0.999f;
+    float openCoeff = 0.95f;
+    float closeCoeff = 0.999f;
+    int holdSamples = 1680;
+    float envelope = 0.0f;
+    float gateGain = 1.0f;
+    int holdCounter = 0;
+    bool gateOpen = true;
+
+private:
+    void advanceGate (float peak);
+};
+} // namespace amp_ui

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "amp_ui/AmpPluginProcessorBase.h"
+
+/** The concrete amplifier: a class-A EL84 amp with two preamp channels, on the shared frame. */
+class TarnelAmpProcessor final : public amp_ui::AmpPluginProcessorBase
+{
+public:
+    TarnelAmpProcessor();
+
+    /** The amplifier's six parameters followed by the frame's twelve. */
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    juce::AudioProcessorEditor* createEditor() override;
+    void updateEngineParameters() override;
+
+private:
+    std::atomic<float>* channelParameter = nullptr;
+    std::atomic<float>* gainParameter = nullptr;
+    std::atomic<float>* bassParameter = nullptr;
+    std::atomic<float>* trebleParameter = nullptr;
+    std::atomic<float>* topCutParameter = nullptr;
+    std::atomic<float>* masterParameter = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnelAmpProcessor)
+};

@@ -1,0 +1,217 @@
+#include "PluginHost.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace emberlode_host
+{
+namespace
+{
+std::string toStd (const juce::String& text) { return text.toStdString(); }
+
+PluginClassInfo toClassInfo (const juce::PluginDescription& description)
+{
+    PluginClassInfo info;
+    info.name = toStd (description.name);
+    info.vendor = toStd (description.manufacturerName);
+    info.version = toStd (description.version);
+    info.category = toStd (description.category);
+    info.format = toStd (description.pluginFormatName);
+    info.isInstrument = description.isInstrument;
+    info.numInputChannels = description.numInputChannels;
+    info.numOutputChannels = description.numOutputChannels;
+    return info;
+}
+
+juce::AudioChannelSet channelSetFor (int numChannels)
+{
+    return numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::canonicalChannelSet (numChannels);
+}
+} // namespace
+
+struct HostRuntime::Impl
+{
+    juce::ScopedJuceInitialiser_GUI initialiser;
+};
+
+HostRuntime::HostRuntime() : impl (std::make_unique<Impl>()) {}
+
+HostRuntime::~HostRuntime() = default;
+
+void HostRuntime::runMessagesFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+std::vector<PluginClassInfo> scanBundle (const std::string& bundlePath, std::string& error)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, juce::String (bundlePath));
+
+    std::vector<PluginClassInfo> classes;
+
+    for (const auto* description : found)
+        classes.push_back (toClassInfo (*description));
+
+    if (classes.empty())
+        error = "no VST3 plug-in class found in " + bundlePath;
+
+    return classes;
+}
+
+std::string vstIdForParameter (const std::string& parameterId)
+{
+    // The framework's VST3 wrapper hashes the string ID and clears the top bit, which some hosts
+    // cannot handle.
+    const auto hash = (juce::uint32) juce::String (parameterId).hashCode() & 0x7fffffffu;
+    return toStd (juce::String (hash));
+}
+
+struct HostedPlugin::Impl
+{
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::MidiBuffer midi;
+};
+
+HostedPlugin::HostedPlugin (std::unique_ptr<Impl> implToUse) : impl (std::move (implToUse)) {}
+
+HostedPlugin::~HostedPlugin()
+{
+    if (impl->instance != nullptr)
+        impl->instance->releaseResources();
+}
+
+std::unique_ptr<HostedPlugin> HostedPlugin::load (const std::string& bundlePath, double sampleRate, int blockSize, std::string& error)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, juce::String (bundlePath));
+
+    if (found.isEmpty())
+    {
+        error = "no VST3 plug-in class found in " + bundlePath;
+        return nullptr;
+    }
+
+    auto impl = std::make_unique<Impl>();
+    impl->description = *found.getFirst();
+
+    juce::String message;
+    impl->instance = format.createInstanceFromDescription (impl->description, sampleRate, blockSize, message);
+
+    if (impl->instance == nullptr)
+    {
+        error = "could not create an instance: " + toStd (message);
+        return nullptr;
+    }
+
+    return std::unique_ptr<HostedPlugin> (new HostedPlugin (std::move (impl)));
+}
+
+PluginClassInfo HostedPlugin::info() const { return toClassInfo (impl->description); }
+
+std::vector<ParameterInfo> HostedPlugin::parameters() const
+{
+    std::vector<ParameterInfo> result;
+
+    for (auto* parameter : impl->instance->getParameters())
+    {
+        ParameterInfo info;
+
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            info.vstId = toStd (hosted->getParameterID());
+
+        info.name = toStd (parameter->getName (1024));
+        info.label = toStd (parameter->getLabel());
+        info.defaultValue = parameter->getDefaultValue();
+        info.defaultText = toStd (parameter->getText (parameter->getDefaultValue(), 1024));
+        info.numSteps = parameter->getNumSteps();
+        info.isDiscrete = parameter->isDiscrete();
+        info.isBoolean = parameter->isBoolean();
+
+        for (const auto& text : parameter->getAllValueStrings())
+            info.valueStrings.push_back (toStd (text));
+
+        result.push_back (std::move (info));
+    }
+
+    return result;
+}
+
+int HostedPlugin::findParameter (const std::string& parameterId) const
+{
+    const auto wanted = juce::String (vstIdForParameter (parameterId));
+    const auto& all = impl->instance->getParameters();
+
+    for (int index = 0; index < all.size(); ++index)
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (all[index]))
+            if (hosted->getParameterID() == wanted)
+                return index;
+
+    return -1;
+}
+
+float HostedPlugin::getParameter (int index) const { return impl->instance->getParameters()[index]->getValue(); }
+
+void HostedPlugin::setParameter (int index, float normalisedValue)
+{
+    impl->instance->getParameters()[index]->setValueNotifyingHost (normalisedValue);
+}
+
+std::string HostedPlugin::getParameterText (int index) const
+{
+    auto* parameter = impl->instance->getParameters()[index];
+    return toStd (parameter->getText (parameter->getValue(), 1024));
+}
+
+bool HostedPlugin::setChannelLayout (int numInputs, int numOutputs)
+{
+    auto layout = impl->instance->getBusesLayout();
+
+    if (layout.inputBuses.isEmpty() || layout.outputBuses.isEmpty())
+        return false;
+
+    layout.inputBuses.getReference (0) = numInputs == 0 ? juce::AudioChannelSet::disabled() : channelSetFor (numInputs);
+    layout.outputBuses.getReference (0) = numOutputs == 0 ? juce::AudioChannelSet::disabled() : channelSetFor (numOutputs);
+    return impl->instance->setBusesLayout (layout);
+}
+
+int HostedPlugin::numInputChannels() const { return impl->instance->getTotalNumInputChannels(); }
+int HostedPlugin::numOutputChannels() const { return impl->instance->getTotalNumOutputChannels(); }
+
+void HostedPlugin::prepare (double sampleRate, int blockSize)
+{
+    impl->instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    impl->instance->prepareToPlay (sampleRate, blockSize);
+}
+
+void HostedPlugin::release() { impl->instance->releaseResources(); }
+
+void HostedPlugin::process (float* const* channels, int numChannels, int numSamples)
+{
+    juce::AudioBuffer<float> buffer (channels, numChannels, numSamples);
+    impl->midi.clear();
+    impl->instance->processBlock (buffer, impl->midi);
+}
+
+int HostedPlugin::latencySamples() const { return impl->instance->getLatencySamples(); }
+double HostedPlugin::tailSeconds() const { return impl->instance->getTailLengthSeconds(); }
+int HostedPlugin::numPrograms() const { return impl->instance->getNumPrograms(); }
+std::string HostedPlugin::programName (int index) const { return toStd (impl->instance->getProgramName (index)); }
+
+std::vector<std::uint8_t> HostedPlugin::saveState() const
+{
+    juce::MemoryBlock block;
+    impl->instance->getStateInformation (block);
+    const auto* bytes = static_cast<const std::uint8_t*> (block.getData());
+    return { bytes, bytes + block.getSize() };
+}
+
+void HostedPlugin::restoreState (const std::vector<std::uint8_t>& state)
+{
+    impl->instance->setStateInformation (state.data(), (int) state.size());
+}
+} // namespace emberlode_host

@@ -1,0 +1,130 @@
+#pragma once
+
+// A small VST3 host for the project's own tools and tests. Its interface uses only the standard
+// library, so that programs using it need no JUCE headers; the bundle is loaded through the VST3
+// interface exactly as a DAW loads it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace emberlode_host
+{
+/** Keeps the framework runtime (message manager, fonts) alive; create one in main(). */
+class HostRuntime
+{
+public:
+    HostRuntime();
+    ~HostRuntime();
+
+    HostRuntime (const HostRuntime&) = delete;
+    HostRuntime& operator= (const HostRuntime&) = delete;
+
+    /** Delivers queued messages for a while, as a host's event loop does (latency updates,
+        timers). Call on the thread that created the runtime. */
+    static void runMessagesFor (int milliseconds);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+/** What a host's scan shows about one plug-in class. */
+struct PluginClassInfo
+{
+    std::string name;
+    std::string vendor;
+    std::string version;
+    std::string category;
+    std::string format;
+    bool isInstrument = false;
+    int numInputChannels = 0;
+    int numOutputChannels = 0;
+};
+
+/** One parameter as the host sees it through the VST3 interface. */
+struct ParameterInfo
+{
+    std::string vstId;  // the VST3 parameter ID, in decimal
+    std::string name;
+    std::string label;
+    float defaultValue = 0.0f; // normalised
+    std::string defaultText;
+    int numSteps = 0;
+    bool isDiscrete = false;
+    bool isBoolean = false;
+    std::vector<std::string> valueStrings; // the choices of a discrete parameter
+};
+
+/** Lists every plug-in class in a bundle; empty with an error text when it cannot be read. */
+std::vector<PluginClassInfo> scanBundle (const std::string& bundlePath, std::string& error);
+
+/** The VST3 parameter ID a plug-in built on the framework gives to a parameter's string ID. */
+std::string vstIdForParameter (const std::string& parameterId);
+
+/** One instance of a plug-in loaded from a bundle, driven the way a DAW drives it. */
+class HostedPlugin
+{
+public:
+    /** Loads the first class of the bundle; null with an error text on failure. */
+    static std::unique_ptr<HostedPlugin> load (const std::string& bundlePath, double sampleRate, int blockSize, std::string& error);
+
+    ~HostedPlugin();
+
+    /** Description of the loaded class. */
+    PluginClassInfo info() const;
+
+    /** Parameters in the order the plug-in lists them. */
+    std::vector<ParameterInfo> parameters() const;
+
+    /** Index of the parameter with the plug-in's string ID, or -1. */
+    int findParameter (const std::string& parameterId) const;
+
+    /** Normalised value of a parameter. */
+    float getParameter (int index) const;
+
+    /** Sets a normalised value, as host automation does. */
+    void setParameter (int index, float normalisedValue);
+
+    /** The plug-in's text for a parameter's current value. */
+    std::string getParameterText (int index) const;
+
+    /** Asks for a channel layout of the main buses; false when the plug-in refuses it. */
+    bool setChannelLayout (int numInputs, int numOutputs);
+
+    /** Channels of the main input and output buses. */
+    int numInputChannels() const;
+    int numOutputChannels() const;
+
+    /** Activates processing at a rate and largest block size. */
+    void prepare (double sampleRate, int blockSize);
+
+    /** Deactivates processing. */
+    void release();
+
+    /** Processes one block in place; channels holds max(inputs, outputs) channel pointers. */
+    void process (float* const* channels, int numChannels, int numSamples);
+
+    /** Latency the plug-in currently reports, in samples. */
+    int latencySamples() const;
+
+    /** Tail length the plug-in reports, in seconds. */
+    double tailSeconds() const;
+
+    /** Number of programs and the name of one. */
+    int numPrograms() const;
+    std::string programName (int index) const;
+
+    /** The plug-in's state as a host stores it in a project. */
+    std::vector<std::uint8_t> saveState() const;
+
+    /** Restores a state previously saved. */
+    void restoreState (const std::vector<std::uint8_t>& state);
+
+private:
+    struct Impl;
+    explicit HostedPlugin (std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl;
+};
+} // namespace emberlode_host
