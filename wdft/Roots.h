@@ -1,0 +1,121 @@
+#pragma once
+
+#include "wdft/Omega.h"
+
+#include <cmath>
+
+namespace wdft
+{
+/** Root that holds its port at a set voltage: b = 2 V - a. */
+template <typename T, typename Next>
+class IdealVoltageSourceT final
+{
+public:
+    /** Becomes the root of the given tree. */
+    explicit IdealVoltageSourceT (Next& next) : next (next) { next.connectParent (*this); }
+
+    IdealVoltageSourceT (const IdealVoltageSourceT&) = delete;
+    IdealVoltageSourceT& operator= (const IdealVoltageSourceT&) = delete;
+
+    /** The reflection does not depend on the port resistance. */
+    void childResistanceChanged() {}
+
+    /** Sets the voltage held at the port. */
+    void setVoltage (T newVoltage) { sourceVoltage = newVoltage; }
+
+    /** One sample of the tree: waves up, the source's reflection, waves down. */
+    void process() { next.incident (2 * sourceVoltage - next.reflected()); }
+
+private:
+    Next& next;
+    T sourceVoltage = 0;
+};
+
+/** Root diode with the Shockley law i = Is (exp (v / Vt) - 1), solved in closed form:
+    b = a + 2 R Is - 2 Vt w (ln (R Is / Vt) + (a + R Is) / Vt). */
+template <typename Next>
+class DiodeT final
+{
+public:
+    /** Becomes the root of the given tree; thermalVoltage already includes the diode count. */
+    DiodeT (Next& next, double saturationCurrent, double thermalVoltage)
+        : next (next), saturationCurrent (saturationCurrent), thermalVoltage (thermalVoltage)
+    {
+        next.connectParent (*this);
+        childResistanceChanged();
+    }
+
+    DiodeT (const DiodeT&) = delete;
+    DiodeT& operator= (const DiodeT&) = delete;
+
+    /** Recomputes the terms that depend on the port resistance. */
+    void childResistanceChanged()
+    {
+        const auto rIs = next.getPortResistance() * saturationCurrent;
+        twoRIs = 2 * rIs;
+        inverseVt = 1.0 / thermalVoltage;
+        twoVt = 2 * thermalVoltage;
+        omegaOffset = std::log (rIs / thermalVoltage) + rIs / thermalVoltage;
+    }
+
+    /** One sample of the tree: waves up, the diode's reflection, waves down. */
+    void process()
+    {
+        const auto a = next.reflected();
+        next.incident (a + twoRIs - twoVt * omega (omegaOffset + a * inverseVt));
+    }
+
+private:
+    Next& next;
+    double saturationCurrent;
+    double thermalVoltage;
+    double twoRIs = 0;
+    double inverseVt = 0;
+    double twoVt = 0;
+    double omegaOffset = 0;
+};
+
+/** Root pair of identical antiparallel diodes, i = 2 Is sinh (v / Vt), solved with one omega per
+    diode: b = a - 2 s Vt (w (L + s a / Vt) - w (L - s a / Vt)), s = sign (a), L = ln (R Is / Vt).
+    Its current deviates from the law by about (R Is / Vt)^2 / 2 relative for small signals. */
+template <typename Next>
+class DiodePairT final
+{
+public:
+    /** Becomes the root of the given tree; thermalVoltage already includes the diode count. */
+    DiodePairT (Next& next, double saturationCurrent, double thermalVoltage)
+        : next (next), saturationCurrent (saturationCurrent), thermalVoltage (thermalVoltage)
+    {
+        next.connectParent (*this);
+        childResistanceChanged();
+    }
+
+    DiodePairT (const DiodePairT&) = delete;
+    DiodePairT& operator= (const DiodePairT&) = delete;
+
+    /** Recomputes the terms that depend on the port resistance. */
+    void childResistanceChanged()
+    {
+        inverseVt = 1.0 / thermalVoltage;
+        twoVt = 2 * thermalVoltage;
+        logRIsOverVt = std::log (next.getPortResistance() * saturationCurrent / thermalVoltage);
+    }
+
+    /** One sample of the tree: waves up, the pair's reflection, waves down. */
+    void process()
+    {
+        const auto a = next.reflected();
+        const auto drive = std::abs (a) * inverseVt;
+        const auto magnitude = twoVt * (omega (logRIsOverVt + drive) - omega (logRIsOverVt - drive));
+        next.incident (a - std::copysign (magnitude, a));
+    }
+
+private:
+    Next& next;
+    double saturationCurrent;
+    double thermalVoltage;
+    double inverseVt = 0;
+    double twoVt = 0;
+    double logRIsOverVt = 0;
+};
+} // namespace wdft

@@ -1,0 +1,8 @@
+#pragma once
+
+/** The whole wave-digital kit: leaves, three-port adaptors, roots and the Wright omega function. */
+#include "wdft/Adaptors.h"
+#include "wdft/Leaves.h"
+#include "wdft/Omega.h"
+#include "wdft/Roots.h"
+#include "wdft/RtypeAdaptor.h"
