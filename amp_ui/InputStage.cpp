@@ -10,14 +10,14 @@ constexpr float minGainDb = -24.0f, maxGainDb = 24.0f;
 constexpr float minThresholdDb = -80.0f, maxThresholdDb = -20.0f;
 constexpr float gateOffBelowDb = -79.5f; // at the bottom of the range the gate is switched off
 constexpr float hysteresisDb = 4.0f;
-constexpr float gainRampSeconds = 0.015f;
-constexpr float attackSeconds = 0.001f, releaseSeconds = 0.040f;
-constexpr float openSeconds = 0.0015f, closeSeconds = 0.090f;
+constexpr double gainRampSeconds = 0.015;
+constexpr double attackSeconds = 0.001, releaseSeconds = 0.040;
+constexpr double openSeconds = 0.0015, closeSeconds = 0.090;
 constexpr double holdSeconds = 0.035;
 constexpr float gainSnapToZero = 1.0e-7f;
 
 /** One-pole coefficient for a time constant; the product is narrowed before the exponential. */
-float onePoleCoefficient (double rate, float seconds)
+float onePoleCoefficient (double rate, double seconds)
 {
     return std::exp (-1.0f / (float) (seconds * rate));
 }
@@ -69,9 +69,10 @@ void InputStage::process (const juce::dsp::AudioBlock<float>& block)
 
         for (size_t channel = 0; channel < numChannels; ++channel)
         {
-            auto* samples = block.getChannelPointer (channel);
-            samples[i] *= gain;
-            peak = juce::jmax (peak, std::abs (samples[i]));
+            // A non-finite sample from upstream would poison every filter state after it.
+            auto& sample = block.getChannelPointer (channel)[i];
+            sample = std::isfinite (sample) ? sample * gain : 0.0f;
+            peak = juce::jmax (peak, std::abs (sample));
         }
 
         if (! gateActive)

@@ -19,7 +19,8 @@ struct InputStage
     /** Returns the gate to its open rest state. */
     void clearGate();
 
-    /** Applies gain and gate in place to the block's channels, sample by sample. */
+    /** Applies gain and gate in place to the block's channels, sample by sample; a non-finite
+        input sample becomes 0. */
     void process (const juce::dsp::AudioBlock<float>& block);
 
     double sampleRate = 48000.0;

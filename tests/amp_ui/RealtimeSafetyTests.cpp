@@ -1,0 +1,86 @@
+// processBlock allocates nothing: for every oversampling choice, across a switch between them,
+// mono and stereo, and for a block longer than the prepared maximum.
+#include "plugin/TarnelAmpProcessor.h"
+#include "support/AllocationGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+constexpr int blockSize = 512;
+
+void setParameter (TarnelAmpProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (channel, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+}
+
+long allocationsOfOneBlock (TarnelAmpProcessor& processor, juce::AudioBuffer<float>& buffer)
+{
+    juce::MidiBuffer midi;
+    const emberlode_test::AllocationGuard guard;
+    processor.processBlock (buffer, midi);
+    return guard.allocations();
+}
+
+/** Lets the cabinet worker install its responses while audio runs, as it would in a host. */
+void warmUp (TarnelAmpProcessor& processor, juce::AudioBuffer<float>& buffer, juce::Random& random)
+{
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 50; ++block)
+    {
+        fillNoise (buffer, random);
+        processor.processBlock (buffer, midi);
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+}
+
+TEST (RealtimeSafety, ProcessBlockNeverAllocates)
+{
+    for (const auto channels : { 1, 2 })
+    {
+        SCOPED_TRACE (channels);
+        TarnelAmpProcessor processor;
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
+        layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
+        ASSERT_TRUE (processor.setBusesLayout (layout));
+        processor.prepareToPlay (48000.0, blockSize);
+
+        juce::Random random (channels);
+        juce::AudioBuffer<float> buffer (channels, blockSize);
+        warmUp (processor, buffer, random);
+
+        for (int mode = 0; mode < 2; ++mode)
+        {
+            for (int factor = 0; factor < 3; ++factor)
+            {
+                SCOPED_TRACE (juce::String (mode) + " " + juce::String (factor));
+                // Changing a parameter is the host's doing; the switch itself happens in the block.
+                setParameter (processor, "os_mode", (float) mode);
+                setParameter (processor, "os_factor", (float) factor);
+
+                for (int block = 0; block < 4; ++block)
+                {
+                    fillNoise (buffer, random);
+                    EXPECT_EQ (allocationsOfOneBlock (processor, buffer), 0);
+                }
+            }
+        }
+
+        juce::AudioBuffer<float> overLong (channels, 4 * blockSize);
+        fillNoise (overLong, random);
+        EXPECT_EQ (allocationsOfOneBlock (processor, overLong), 0);
+    }
+}
+} // namespace
