@@ -45,11 +45,6 @@ Layout TarnelAmpProcessor::createParameterLayout()
     return layout;
 }
 
-juce::AudioProcessorEditor* TarnelAmpProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 void TarnelAmpProcessor::updateEngineParameters()
 {
     auto* engine = chain.engine.get();
