@@ -4,6 +4,8 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <filesystem>
+
 namespace emberlode_host
 {
 namespace
@@ -22,6 +24,14 @@ PluginClassInfo toClassInfo (const juce::PluginDescription& description)
     info.numInputChannels = description.numInputChannels;
     info.numOutputChannels = description.numOutputChannels;
     return info;
+}
+
+/** The bundle as an absolute path without "." or ".." parts, which the VST3 loader expects. */
+juce::String resolveBundlePath (const std::string& bundlePath)
+{
+    std::error_code error;
+    const auto resolved = std::filesystem::weakly_canonical (std::filesystem::absolute (bundlePath, error), error);
+    return juce::String (error ? bundlePath : resolved.string());
 }
 
 juce::AudioChannelSet channelSetFor (int numChannels)
@@ -48,7 +58,7 @@ std::vector<PluginClassInfo> scanBundle (const std::string& bundlePath, std::str
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, juce::String (bundlePath));
+    format.findAllTypesForFile (found, resolveBundlePath (bundlePath));
 
     std::vector<PluginClassInfo> classes;
 
@@ -88,7 +98,7 @@ std::unique_ptr<HostedPlugin> HostedPlugin::load (const std::string& bundlePath,
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, juce::String (bundlePath));
+    format.findAllTypesForFile (found, resolveBundlePath (bundlePath));
 
     if (found.isEmpty())
     {
