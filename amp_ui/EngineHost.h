@@ -16,7 +16,7 @@ struct EngineHost
     static constexpr int factorCount = 3;
     static constexpr int modeCount = 2;
 
-    /** Builds the whole bank for the specification and prepares the engine for the requested
+    /** Builds the whole bank for the host format and prepares the engine for the requested
         choice; allocates. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 

@@ -17,7 +17,7 @@ struct PostStage
     /** Takes the output level in dB (clamped to -24..24) as the target of its 15 ms ramp. */
     void setOutputDb (float dB);
 
-    /** Prepares the filters and smoothers for the specification and clears their state. */
+    /** Prepares the filters and smoothers for the host format and clears their state. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Clears the three filters' states. */
