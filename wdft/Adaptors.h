@@ -11,7 +11,7 @@ class WDFSeriesT final : public Port<T>
 {
 public:
     /** Connects the two children; they must outlive the adaptor. */
-    WDFSeriesT (Port1& port1, Port2& port2) : port1 (port1), port2 (port2)
+    WDFSeriesT (Port1& child1, Port2& child2) : port1 (child1), port2 (child2)
     {
         port1.connectParent (*this);
         port2.connectParent (*this);
@@ -51,7 +51,7 @@ class WDFParallelT final : public Port<T>
 {
 public:
     /** Connects the two children; they must outlive the adaptor. */
-    WDFParallelT (Port1& port1, Port2& port2) : port1 (port1), port2 (port2)
+    WDFParallelT (Port1& child1, Port2& child2) : port1 (child1), port2 (child2)
     {
         port1.connectParent (*this);
         port2.connectParent (*this);

@@ -10,7 +10,7 @@ class ResistorT final : public Port<T>
 {
 public:
     /** Builds a resistor of the given ohms. */
-    explicit ResistorT (T resistance) { setResistanceValue (resistance); }
+    explicit ResistorT (T initialResistance) { setResistanceValue (initialResistance); }
 
     /** Changes the resistance; an equal value changes nothing. */
     void setResistanceValue (T newResistance)
@@ -42,7 +42,8 @@ class CapacitorT final : public Port<T>
 {
 public:
     /** Builds a capacitor of the given farads at the given sample rate. */
-    explicit CapacitorT (T capacitance, T sampleRate = T (48000)) : capacitance (capacitance), sampleRate (sampleRate)
+    explicit CapacitorT (T initialCapacitance, T initialSampleRate = T (48000))
+        : capacitance (initialCapacitance), sampleRate (initialSampleRate)
     {
         updatePortResistance();
     }
@@ -96,7 +97,7 @@ class ResistiveVoltageSourceT final : public Port<T>
 {
 public:
     /** Builds a source of the given series resistance and 0 V. */
-    explicit ResistiveVoltageSourceT (T resistance) { setResistanceValue (resistance); }
+    explicit ResistiveVoltageSourceT (T initialResistance) { setResistanceValue (initialResistance); }
 
     /** Changes the series resistance; an equal value changes nothing. */
     void setResistanceValue (T newResistance)

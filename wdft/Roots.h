@@ -12,7 +12,7 @@ class IdealVoltageSourceT final
 {
 public:
     /** Becomes the root of the given tree. */
-    explicit IdealVoltageSourceT (Next& next) : next (next) { next.connectParent (*this); }
+    explicit IdealVoltageSourceT (Next& tree) : next (tree) { next.connectParent (*this); }
 
     IdealVoltageSourceT (const IdealVoltageSourceT&) = delete;
     IdealVoltageSourceT& operator= (const IdealVoltageSourceT&) = delete;
@@ -38,8 +38,8 @@ class DiodeT final
 {
 public:
     /** Becomes the root of the given tree; thermalVoltage already includes the diode count. */
-    DiodeT (Next& next, double saturationCurrent, double thermalVoltage)
-        : next (next), saturationCurrent (saturationCurrent), thermalVoltage (thermalVoltage)
+    DiodeT (Next& tree, double diodeSaturationCurrent, double diodeThermalVoltage)
+        : next (tree), saturationCurrent (diodeSaturationCurrent), thermalVoltage (diodeThermalVoltage)
     {
         next.connectParent (*this);
         childResistanceChanged();
@@ -83,8 +83,8 @@ class DiodePairT final
 {
 public:
     /** Becomes the root of the given tree; thermalVoltage already includes the diode count. */
-    DiodePairT (Next& next, double saturationCurrent, double thermalVoltage)
-        : next (next), saturationCurrent (saturationCurrent), thermalVoltage (thermalVoltage)
+    DiodePairT (Next& tree, double diodeSaturationCurrent, double diodeThermalVoltage)
+        : next (tree), saturationCurrent (diodeSaturationCurrent), thermalVoltage (diodeThermalVoltage)
     {
         next.connectParent (*this);
         childResistanceChanged();

@@ -25,9 +25,9 @@ public:
     using Waves = std::array<T, numPorts>;
 
     /** Connects the port elements in the order of the matrix rows; they must outlive the root. */
-    explicit RootRtypeAdaptor (PortTypes&... ports) : ports (ports...)
+    explicit RootRtypeAdaptor (PortTypes&... portElements) : ports (portElements...)
     {
-        (ports.connectParent (*this), ...);
+        (portElements.connectParent (*this), ...);
     }
 
     RootRtypeAdaptor (const RootRtypeAdaptor&) = delete;

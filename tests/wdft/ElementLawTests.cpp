@@ -131,7 +131,9 @@ TEST_P (DiodeRootLaw, DiodePairCurrentFollowsSinhWithinItsStatedError)
         const auto readingRounding = 4e-16 * std::abs (a) / c.portResistance;
         EXPECT_NEAR (pairCurrent, law, (6e-7 + 2 * smallSignalError) * std::abs (law) + readingRounding) << "a = " << a;
         if (a != 0)
+        {
             EXPECT_EQ (pairCurrent > 0, a > 0) << "a = " << a;
+        }
     }
 }
 

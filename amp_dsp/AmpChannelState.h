@@ -1,0 +1,101 @@
+#pragma once
+
+#include "amp_dsp/PowerStage.h"
+#include "amp_dsp/ValveStage.h"
+#include "amp_dsp/wdf/WdfHighPass.h"
+#include "amp_dsp/wdf/WdfLowPass.h"
+#include "amp_dsp/wdf/WdfPassiveToneStack.h"
+
+#include <cmath>
+
+namespace amp_dsp
+{
+/** The control values of one engine sample, after the parameter laws; shared by both channels. */
+struct AmpControls
+{
+    double drive = 0; ///< preamp drive
+    double master = 0; ///< master gain
+    double topCutHz = 0; ///< top-cut frequency before its limits
+    double bass = 0; ///< bass position, 0..1
+    double treble = 0; ///< treble position, 0..1
+    double crossfade = 0; ///< 0 = "Pentode", 1 = "Dual Triode"
+};
+
+/** One complete amplifier for one audio channel; the engine keeps two, identical and independent. */
+struct AmpChannelState
+{
+    /** Builds the stages with their class defaults and the engine's element values for the filters. */
+    AmpChannelState();
+
+    /** Applies the amplifier's voicing to every stage. */
+    void applyVoicing();
+
+    /** Prepares every stage for the engine rate and clears them. */
+    void prepare (double sampleRate);
+
+    /** Clears all signal state; parameters and element values stay. */
+    void reset();
+
+    /** One engine sample for input sample x with this sample's controls. */
+    double process (double input, const AmpControls& controls)
+    {
+        toneStack.setControls (controls.bass, toneStackMidPosition, controls.treble);
+
+        if (controls.topCutHz != appliedTopCutHz)
+        {
+            // An unchanged frequency would write nothing, so it is not even recomputed.
+            topCut.setCutoff (controls.topCutHz, topCutResistance);
+            appliedTopCutHz = controls.topCutHz;
+        }
+
+        const auto x = input * controls.drive;
+        const auto h = controls.crossfade;
+        auto s = 0.0;
+
+        if (h < pentodeFadedOut)
+        {
+            const auto y0 = pentodeStage.process (x);
+            s = (toneStackShare * toneStack.process (y0) + bypassShare * y0) * (1 - h);
+        }
+
+        if (h > triodeFadedOut)
+        {
+            const auto y2 = triodeStage2.process (interstageGain * triodeStage1.process (x));
+            s = s + toneStack.process (y2) * h;
+        }
+
+        const auto cut = topCut.process (s * controls.master);
+        const auto powered = power.process (std::isfinite (cut) ? cut : 0.0);
+        return outputHighPass.process (std::isfinite (powered) ? powered : 0.0);
+    }
+
+    /** The single stage of the "Pentode" channel. */
+    ValveStage pentodeStage;
+    /** First stage of the "Dual Triode" channel. */
+    ValveStage triodeStage1;
+    /** Second stage of the "Dual Triode" channel. */
+    ValveStage triodeStage2;
+    /** Shared by both channels; runs twice per sample while they crossfade. */
+    wdf::WdfPassiveToneStack toneStack;
+    /** The "Top Cut" control. */
+    wdf::WdfLowPass topCut;
+    /** Power amplifier and supply sag. */
+    PowerStage power;
+    /** Final DC blocker. */
+    wdf::WdfHighPass outputHighPass;
+
+    /** Mid position the engine always supplies. */
+    static constexpr double toneStackMidPosition = 0.5;
+    /** Resistance of the top-cut low-pass. */
+    static constexpr double topCutResistance = 22000.0;
+
+private:
+    static constexpr double pentodeFadedOut = 0.999; // the pentode path runs below this crossfade
+    static constexpr double triodeFadedOut = 0.001; // the dual-triode path runs above this crossfade
+    static constexpr double toneStackShare = 0.55; // of the pentode path through the tone stack
+    static constexpr double bypassShare = 0.45; // of the pentode path around it
+    static constexpr double interstageGain = 1.35;
+
+    double appliedTopCutHz; // the top-cut frequency last written, NaN when none is
+};
+} // namespace amp_dsp

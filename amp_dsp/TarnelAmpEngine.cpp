@@ -1,0 +1,154 @@
+#include "amp_dsp/TarnelAmpEngine.h"
+
+#include "amp_dsp/EngineRate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace amp_dsp
+{
+namespace
+{
+constexpr std::size_t index (AmpParam p) { return static_cast<std::size_t> (p); }
+
+constexpr float channelThreshold = 0.5f; // at or above: "Dual Triode"
+constexpr double fastRampSeconds = 0.015; // channel, gain, top cut, master
+constexpr double toneRampSeconds = 0.02; // bass, treble
+constexpr double ten = 10.0;
+
+float smootherTarget (std::size_t parameter, float clamped)
+{
+    if (parameter == index (AmpParam::Channel))
+        return clamped >= channelThreshold ? 1.0f : 0.0f;
+
+    return clamped;
+}
+} // namespace
+
+TarnelAmpEngine::TarnelAmpEngine()
+    : sampleRate (fallbackRate),
+      rawParams { 1.0f, 0.55f, 0.5f, 0.6f, 0.25f, 0.6f }
+{
+    for (auto& channel : channels)
+        channel.applyVoicing();
+}
+
+double TarnelAmpEngine::driveLaw (double g)
+{
+    constexpr double minimum = 0.2, range = 4.4, decades = 1.5;
+    return minimum + range * (std::pow (ten, decades * g) - 1) / (std::pow (ten, decades) - 1);
+}
+
+double TarnelAmpEngine::masterLaw (double m)
+{
+    constexpr double minimum = 0.08, range = 2.35, decades = 1.45;
+    return minimum + range * (std::pow (ten, decades * m) - 1) / (std::pow (ten, decades) - 1);
+}
+
+double TarnelAmpEngine::topCutLaw (double t)
+{
+    constexpr double highest = 18000.0, lowestRatio = 7.0 / 90.0; // 18 kHz down to 1.4 kHz
+    return highest * std::pow (lowestRatio, t);
+}
+
+void TarnelAmpEngine::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = trustedRate (spec.sampleRate);
+
+    for (auto& channel : channels)
+        channel.prepare (sampleRate);
+
+    for (const auto p : { AmpParam::Channel, AmpParam::Gain, AmpParam::TopCut, AmpParam::Master })
+        smoothers[index (p)].reset (sampleRate, fastRampSeconds);
+
+    for (const auto p : { AmpParam::Bass, AmpParam::Treble })
+        smoothers[index (p)].reset (sampleRate, toneRampSeconds);
+
+    snapSmoothers();
+    reset();
+}
+
+void TarnelAmpEngine::snapSmoothers()
+{
+    for (std::size_t p = 0; p < ampParamCount; ++p)
+        smoothers[p].setCurrentAndTargetValue (smootherTarget (p, rawParams[p]));
+}
+
+void TarnelAmpEngine::reset()
+{
+    for (auto& channel : channels)
+        channel.reset();
+}
+
+void TarnelAmpEngine::setParameter (unsigned parameterIndex, float value)
+{
+    if (parameterIndex >= ampParamCount)
+        return;
+
+    // NaN counts as 0, like a value below the range.
+    const auto clamped = value > 1.0f ? 1.0f : (value > 0.0f ? value : 0.0f);
+    rawParams[parameterIndex] = clamped;
+    smoothers[parameterIndex].setTargetValue (smootherTarget (parameterIndex, clamped));
+}
+
+void TarnelAmpEngine::advanceControls()
+{
+    std::array<float, ampParamCount> now;
+
+    for (std::size_t p = 0; p < ampParamCount; ++p)
+        now[p] = smoothers[p].getNextValue();
+
+    const auto moved = [&] (AmpParam p) { return ! lawsValid || now[index (p)] != lawInputs[index (p)]; };
+
+    if (moved (AmpParam::Gain))
+        controls.drive = driveLaw (now[index (AmpParam::Gain)]);
+
+    if (moved (AmpParam::Master))
+        controls.master = masterLaw (now[index (AmpParam::Master)]);
+
+    if (moved (AmpParam::TopCut))
+        controls.topCutHz = topCutLaw (now[index (AmpParam::TopCut)]);
+
+    controls.bass = std::clamp<double> (now[index (AmpParam::Bass)], 0, 1);
+    controls.treble = std::clamp<double> (now[index (AmpParam::Treble)], 0, 1);
+    controls.crossfade = now[index (AmpParam::Channel)];
+    lawInputs = now;
+    lawsValid = true;
+}
+
+void TarnelAmpEngine::process (const juce::dsp::AudioBlock<float>& block)
+{
+    const auto numSamples = block.getNumSamples();
+
+    if (numSamples == 0)
+        return;
+
+    // Decaying filter tails must not fall into denormals.
+    const juce::ScopedNoDenormals noDenormals;
+    const auto numChannels = std::min<std::size_t> (block.getNumChannels(), channels.size());
+    auto* left = numChannels > 0 ? block.getChannelPointer (0) : nullptr;
+    auto* right = numChannels > 1 ? block.getChannelPointer (1) : nullptr;
+
+    for (std::size_t i = 0; i < numSamples; ++i)
+    {
+        advanceControls();
+
+        // The two channel states share nothing, so their samples can be computed side by side.
+        if (right != nullptr)
+        {
+            const auto l = channels[0].process (left[i], controls);
+            const auto r = channels[1].process (right[i], controls);
+            left[i] = static_cast<float> (l);
+            right[i] = static_cast<float> (r);
+        }
+        else if (left != nullptr)
+        {
+            left[i] = static_cast<float> (channels[0].process (left[i], controls));
+        }
+    }
+}
+
+float TarnelAmpEngine::getSagDb() const { return channels[0].power.getSagLevelDb(); }
+
+const char* TarnelAmpEngine::getEngineName() const { return "chowdsp_wdf (Emberlode)"; }
+} // namespace amp_dsp

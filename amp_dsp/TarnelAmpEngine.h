@@ -1,0 +1,81 @@
+#pragma once
+
+#include "amp_dsp/AmpChannelState.h"
+#include "amp_dsp/AmpEngine.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+namespace amp_dsp
+{
+/** The Tarnel class-A amplifier: "Pentode" and "Dual Triode" preamp channels, passive tone stack,
+    master volume, top cut and an EL84 power stage with supply sag, per sample in double precision. */
+class TarnelAmpEngine final : public AmpEngine
+{
+public:
+    /** Builds both channel states with the amplifier's voicing, at 48 kHz. */
+    TarnelAmpEngine();
+
+    /** Sets the engine rate, the ramp lengths, snaps the smoothers to the stored values and clears. */
+    void prepare (const juce::dsp::ProcessSpec& spec) override;
+
+    /** Clears the signal state of both channel states. */
+    void reset() override;
+
+    /** Stores the clamped value and makes it the target of that parameter's smoothing. */
+    void setParameter (unsigned index, float value) override;
+
+    /** Processes the first two channels of the block in place. */
+    void process (const juce::dsp::AudioBlock<float>& block) override;
+
+    /** The supply sag of channel state 0 in dB. */
+    float getSagDb() const override;
+
+    /** "chowdsp_wdf (Emberlode)". */
+    const char* getEngineName() const override;
+
+    /** The last value given per parameter, clamped to 0..1. */
+    float getRawParameter (AmpParam parameter) const { return rawParams[static_cast<std::size_t> (parameter)]; }
+
+    /** The smoothed value of a parameter as the next sample would start from. */
+    float getSmoothedParameter (AmpParam parameter) const
+    {
+        return smoothers[static_cast<std::size_t> (parameter)].getCurrentValue();
+    }
+
+    /** True while a parameter's smoothing is still moving. */
+    bool isSmoothing (AmpParam parameter) const { return smoothers[static_cast<std::size_t> (parameter)].isSmoothing(); }
+
+    /** The engine rate in use. */
+    double getSampleRate() const { return sampleRate; }
+
+    /** Channel state 0 (left or mono) or 1 (right). */
+    const AmpChannelState& getChannelState (std::size_t channel) const { return channels[channel]; }
+
+    /** Preamp drive for a smoothed gain g. */
+    static double driveLaw (double g);
+
+    /** Master gain for a smoothed master m. */
+    static double masterLaw (double m);
+
+    /** Top-cut frequency in Hz for a smoothed top cut t. */
+    static double topCutLaw (double t);
+
+private:
+    void advanceControls();
+    void snapSmoothers();
+
+    double sampleRate;
+    std::array<AmpChannelState, 2> channels;
+    std::array<float, ampParamCount> rawParams;
+    std::array<juce::SmoothedValue<float>, ampParamCount> smoothers;
+
+    // The laws of the last sample, and the smoothed values they came from: a law is evaluated
+    // again only when its smoother moved.
+    AmpControls controls;
+    std::array<float, ampParamCount> lawInputs {};
+    bool lawsValid = false;
+};
+} // namespace amp_dsp

@@ -1,0 +1,27 @@
+#include "amp_dsp/wdf/WdfHighPass.h"
+
+#include "amp_dsp/EngineRate.h"
+#include "amp_dsp/wdf/CutoffLaw.h"
+
+namespace amp_dsp::wdf
+{
+WdfHighPass::WdfHighPass (double capacitance, double resistance)
+    : rate (fallbackRate), capacitor (capacitance, fallbackRate), resistor (resistance)
+{
+}
+
+void WdfHighPass::setCutoff (double cutoffHz, double resistance)
+{
+    const auto cutoff = CutoffLaw::limitCutoff (cutoffHz, lowestCutoffHz, rate);
+    // The capacitor is sized for the resistance asked for, before its floor.
+    capacitor.setCapacitanceValue (CutoffLaw::capacitanceFor (cutoff, resistance));
+    resistor.setResistanceValue (CutoffLaw::limitResistance (resistance));
+}
+
+void WdfHighPass::prepare (double sampleRate)
+{
+    rate = trustedRate (sampleRate);
+    capacitor.prepare (rate);
+    capacitor.reset();
+}
+} // namespace amp_dsp::wdf

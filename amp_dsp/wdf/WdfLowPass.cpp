@@ -1,0 +1,27 @@
+#include "amp_dsp/wdf/WdfLowPass.h"
+
+#include "amp_dsp/EngineRate.h"
+#include "amp_dsp/wdf/CutoffLaw.h"
+
+namespace amp_dsp::wdf
+{
+WdfLowPass::WdfLowPass (double resistance, double capacitance)
+    : rate (fallbackRate), resistor (resistance), capacitor (capacitance, fallbackRate)
+{
+}
+
+void WdfLowPass::setCutoff (double cutoffHz, double resistance)
+{
+    const auto cutoff = CutoffLaw::limitCutoff (cutoffHz, lowestCutoffHz, rate);
+    resistor.setResistanceValue (CutoffLaw::limitResistance (resistance));
+    // The capacitor is sized for the resistance asked for, before its floor.
+    capacitor.setCapacitanceValue (CutoffLaw::capacitanceFor (cutoff, resistance));
+}
+
+void WdfLowPass::prepare (double sampleRate)
+{
+    rate = trustedRate (sampleRate);
+    capacitor.prepare (rate);
+    capacitor.reset();
+}
+} // namespace amp_dsp::wdf

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "wdft/wdft.h"
+
+namespace amp_dsp::wdf
+{
+/** First-order low-pass: an ideal voltage source over a series resistor and capacitor, read across
+    the capacitor. Passes its band with gain +1. */
+class WdfLowPass
+{
+public:
+    /** Builds the filter from its element values, at 48 kHz. */
+    WdfLowPass (double resistance, double capacitance);
+
+    /** Writes the resistance (at least 10 ohm) and sizes the capacitor for cutoffHz (limited to
+        [20 Hz, 0.45 rate]) with the resistance asked for; unchanged values are not written. */
+    void setCutoff (double cutoffHz, double resistance);
+
+    /** Takes the sample rate (untrusted rates mean 48 kHz) and clears the state. */
+    void prepare (double sampleRate);
+
+    /** Clears the capacitor state. */
+    void reset() { capacitor.reset(); }
+
+    /** One sample: the voltage across the capacitor for source voltage v. */
+    double process (double v)
+    {
+        source.setVoltage (v);
+        source.process();
+        return capacitor.voltage();
+    }
+
+    /** The capacitor's value in farads. */
+    double getCapacitance() const { return capacitor.getCapacitanceValue(); }
+
+    /** The resistor's value in ohms. */
+    double getResistance() const { return resistor.getResistanceValue(); }
+
+    /** The rate in use. */
+    double getRate() const { return rate; }
+
+private:
+    using Capacitor = wdft::CapacitorT<double>;
+    using Resistor = wdft::ResistorT<double>;
+    using Series = wdft::WDFSeriesT<double, Resistor, Capacitor>;
+
+    static constexpr double lowestCutoffHz = 20.0;
+
+    double rate;
+    Resistor resistor;
+    Capacitor capacitor;
+    Series series { resistor, capacitor };
+    wdft::IdealVoltageSourceT<double, Series> source { series };
+};
+} // namespace amp_dsp::wdf

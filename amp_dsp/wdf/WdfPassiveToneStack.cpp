@@ -1,0 +1,195 @@
+#include "amp_dsp/wdf/WdfPassiveToneStack.h"
+
+#include "amp_dsp/EngineRate.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+namespace amp_dsp::wdf
+{
+namespace
+{
+constexpr double constructionMakeupGain = 2.8;
+constexpr double minimumSourceResistance = 100.0;
+constexpr double minimumCapacitance = 1e-12;
+constexpr double minimumNetworkResistance = 100.0; // every pot leg carries this in series too
+constexpr double minimumLoadResistance = 1000.0;
+constexpr double minimumPortResistance = 1e-9;
+constexpr double singularPivot = 1e-30;
+constexpr double bassLawDecades = 1.45;
+constexpr double ten = 10.0;
+
+// Nodes of the network, ground excluded.
+enum Node : std::size_t
+{
+    input, trebleTop, slopeJunction, bassTop, midTop, output, nodeCount
+};
+
+constexpr std::size_t portCount = 4;
+constexpr std::size_t columnCount = nodeCount + portCount;
+
+using Augmented = std::array<std::array<double, columnCount>, nodeCount>;
+
+void stampConductance (Augmented& m, std::size_t from, std::size_t to, double g)
+{
+    m[from][from] += g;
+    m[to][to] += g;
+    m[from][to] -= g;
+    m[to][from] -= g;
+}
+
+/** Gauss-Jordan elimination with partial pivoting (first of equal pivots); a column whose pivot is
+    below 1e-30 is left un-eliminated. Leaves A^-1 B in the right-hand columns. */
+void eliminate (Augmented& m)
+{
+    for (std::size_t c = 0; c < nodeCount; ++c)
+    {
+        auto pivotRow = c;
+
+        for (auto r = c + 1; r < nodeCount; ++r)
+            if (std::abs (m[r][c]) > std::abs (m[pivotRow][c]))
+                pivotRow = r;
+
+        for (auto k = c; k < columnCount; ++k)
+            std::swap (m[c][k], m[pivotRow][k]);
+
+        const auto pivot = m[c][c];
+
+        if (std::abs (pivot) < singularPivot)
+            continue;
+
+        for (auto k = c; k < columnCount; ++k)
+            m[c][k] /= pivot;
+
+        for (std::size_t r = 0; r < nodeCount; ++r)
+        {
+            const auto factor = m[r][c];
+
+            if (r == c || factor == 0)
+                continue;
+
+            for (auto k = c; k < columnCount; ++k)
+                m[r][k] -= factor * m[c][k];
+        }
+    }
+}
+} // namespace
+
+WdfPassiveToneStack::WdfPassiveToneStack()
+    : rate (fallbackRate),
+      source (std::max (params.sourceResistance, minimumSourceResistance)),
+      trebleCapacitor (std::max (params.trebleCap, minimumCapacitance), fallbackRate),
+      bassCapacitor (std::max (params.bassCap, minimumCapacitance), fallbackRate),
+      midCapacitor (std::max (params.midCap, minimumCapacitance), fallbackRate)
+{
+    params.makeupGain = constructionMakeupGain;
+}
+
+void WdfPassiveToneStack::setParams (const ToneStackParams& newParams)
+{
+    params = newParams;
+    source.setResistanceValue (std::max (params.sourceResistance, minimumSourceResistance));
+    trebleCapacitor.setCapacitanceValue (std::max (params.trebleCap, minimumCapacitance));
+    bassCapacitor.setCapacitanceValue (std::max (params.bassCap, minimumCapacitance));
+    midCapacitor.setCapacitanceValue (std::max (params.midCap, minimumCapacitance));
+    needsUpdate = true;
+}
+
+void WdfPassiveToneStack::prepare (double sampleRate)
+{
+    rate = trustedRate (sampleRate);
+    trebleCapacitor.prepare (rate);
+    bassCapacitor.prepare (rate);
+    midCapacitor.prepare (rate);
+    reset();
+    needsUpdate = true;
+    recomputeScattering();
+    reset();
+}
+
+void WdfPassiveToneStack::reset()
+{
+    trebleCapacitor.reset();
+    bassCapacitor.reset();
+    midCapacitor.reset();
+    source.setVoltage (0);
+}
+
+double WdfPassiveToneStack::bassLaw (double position, bool logTaper)
+{
+    if (! logTaper)
+        return position;
+
+    return (std::pow (ten, bassLawDecades * std::clamp (position, 0.0, 1.0)) - 1) / (std::pow (ten, bassLawDecades) - 1);
+}
+
+void WdfPassiveToneStack::recomputeScattering()
+{
+    needsUpdate = false;
+    ++rebuildCount;
+
+    const std::array<double, portCount> g {
+        1 / std::max (root.getPortResistance<0>(), minimumPortResistance),
+        1 / std::max (root.getPortResistance<1>(), minimumPortResistance),
+        1 / std::max (root.getPortResistance<2>(), minimumPortResistance),
+        1 / std::max (root.getPortResistance<3>(), minimumPortResistance),
+    };
+
+    const auto leg = [] (double r) { return std::max (r, minimumNetworkResistance); };
+    const auto slope = leg (params.slopeResistance);
+    const auto trebleUpper = leg ((1 - treblePosition) * params.treblePot + minimumNetworkResistance);
+    const auto trebleLower = leg (treblePosition * params.treblePot + minimumNetworkResistance);
+    const auto bass = leg (bassLaw (bassPosition, params.bassLogTaper) * params.bassPot + minimumNetworkResistance);
+    const auto mid = params.midFixed ? leg (params.midResistance)
+                                     : leg (params.midResistance * midPosition + minimumNetworkResistance);
+    const auto load = std::max (params.loadResistance, minimumLoadResistance);
+    networkResistances = { slope, trebleUpper, trebleLower, bass, mid, load };
+
+    // Nodal matrix A with the ports entering as their conductances, then the injection matrix B:
+    // port k is a source a_k behind R_k from its first node to its second.
+    Augmented m {};
+    m[input][input] += g[0];
+    stampConductance (m, input, trebleTop, g[1]);
+    stampConductance (m, slopeJunction, bassTop, g[2]);
+    stampConductance (m, slopeJunction, midTop, g[3]);
+    stampConductance (m, input, slopeJunction, 1 / slope);
+    stampConductance (m, trebleTop, output, 1 / trebleUpper);
+    stampConductance (m, output, bassTop, 1 / trebleLower);
+    stampConductance (m, bassTop, midTop, 1 / bass);
+    m[midTop][midTop] += 1 / mid;
+    m[output][output] += 1 / load;
+
+    constexpr std::array<std::pair<std::size_t, std::size_t>, portCount> portNodes {
+        { { input, nodeCount }, { input, trebleTop }, { slopeJunction, bassTop }, { slopeJunction, midTop } }
+    };
+
+    for (std::size_t k = 0; k < portCount; ++k)
+    {
+        m[portNodes[k].first][nodeCount + k] = g[k];
+
+        if (portNodes[k].second != nodeCount)
+            m[portNodes[k].second][nodeCount + k] = -g[k];
+    }
+
+    eliminate (m);
+
+    // Port voltage per incoming wave, then S = 2 P X - I.
+    const auto portVoltage = [&m, &portNodes] (std::size_t port, std::size_t k) {
+        const auto& [first, second] = portNodes[port];
+        const auto high = m[first][nodeCount + k];
+        return second == nodeCount ? high : high - m[second][nodeCount + k];
+    };
+
+    Root::Matrix scattering {};
+
+    for (std::size_t i = 0; i < portCount; ++i)
+        for (std::size_t k = 0; k < portCount; ++k)
+            scattering[i][k] = 2 * portVoltage (i, k) - (i == k ? 1 : 0);
+
+    root.setSMatrixData (scattering);
+
+    for (std::size_t k = 0; k < portCount; ++k)
+        outputCoefficients[k] = m[output][nodeCount + k];
+}
+} // namespace amp_dsp::wdf

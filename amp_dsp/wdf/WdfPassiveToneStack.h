@@ -1,0 +1,119 @@
+#pragma once
+
+#include "amp_dsp/wdf/ToneStackParams.h"
+#include "wdft/wdft.h"
+
+#include <array>
+#include <cmath>
+
+namespace amp_dsp::wdf
+{
+/** Passive bass/treble tone stack as a four-port R-type wave digital filter: the source and the
+    three capacitors are the ports, the six resistive elements are folded into a scattering matrix
+    found by nodal analysis whenever a control, a component or the rate changes. */
+class WdfPassiveToneStack
+{
+public:
+    /** Port changes need no work of the root: the stack rebuilds its matrix itself. */
+    struct NoOpImpedanceCalc
+    {
+        /** Does nothing. */
+        template <typename Root>
+        static void calcImpedance (Root&)
+        {
+        }
+    };
+
+    /** Builds the stack with the record defaults (make-up gain 2.8), at 48 kHz. */
+    WdfPassiveToneStack();
+
+    /** Applies a record: element values with their limits (unchanged values not written); the
+        matrix is rebuilt before the next sample. */
+    void setParams (const ToneStackParams& newParams);
+
+    /** The record last applied. */
+    const ToneStackParams& getParams() const { return params; }
+
+    /** Takes the sample rate (untrusted rates mean 48 kHz), rebuilds the matrix, clears states. */
+    void prepare (double sampleRate);
+
+    /** Clears the capacitor states and the source voltage. */
+    void reset();
+
+    /** Stores new control positions when one moved by more than the rebuild threshold. */
+    void setControls (double bass, double mid, double treble)
+    {
+        if (std::abs (bass - bassPosition) > rebuildThreshold || std::abs (mid - midPosition) > rebuildThreshold
+            || std::abs (treble - treblePosition) > rebuildThreshold)
+        {
+            bassPosition = bass;
+            midPosition = mid;
+            treblePosition = treble;
+            needsUpdate = true;
+        }
+    }
+
+    /** One sample: the treble-wiper voltage times the make-up gain for source voltage vs. */
+    double process (double vs)
+    {
+        source.setVoltage (vs);
+
+        if (needsUpdate)
+            recomputeScattering();
+
+        root.process();
+        const auto& a = root.getPortWaves();
+        const auto v = outputCoefficients[0] * a[0] + outputCoefficients[1] * a[1] + outputCoefficients[2] * a[2]
+                       + outputCoefficients[3] * a[3];
+        const auto out = v * params.makeupGain;
+        return std::isfinite (out) ? out : 0.0;
+    }
+
+    /** Rebuilds the scattering matrix and output coefficients from the present values. */
+    void recomputeScattering();
+
+    /** Stored bass position, 0..1. */
+    double getBassPosition() const { return bassPosition; }
+
+    /** Stored treble position, 0..1. */
+    double getTreblePosition() const { return treblePosition; }
+
+    /** True while the matrix is stale. */
+    bool isUpdatePending() const { return needsUpdate; }
+
+    /** The six network resistances (slope, treble upper, treble lower, bass, mid, load) the last
+        rebuild used. */
+    const std::array<double, 6>& getNetworkResistances() const { return networkResistances; }
+
+    /** Counts the matrix rebuilds, to show when they happen. */
+    long getRebuildCount() const { return rebuildCount; }
+
+    /** Fraction of the bass pot's track in circuit for a position: the logarithmic law or linear. */
+    static double bassLaw (double position, bool logTaper);
+
+    /** Smallest control movement that rebuilds the matrix. */
+    static constexpr double rebuildThreshold = 1e-5;
+
+private:
+    using Source = wdft::ResistiveVoltageSourceT<double>;
+    using Capacitor = wdft::CapacitorT<double>;
+    using Root = wdft::RootRtypeAdaptor<double, NoOpImpedanceCalc, Source, Capacitor, Capacitor, Capacitor>;
+
+    ToneStackParams params;
+    double rate;
+    double bassPosition = 0.5;
+    double midPosition = 0.5;
+    double treblePosition = 0.5;
+    bool needsUpdate = true;
+
+    Source source;
+    Capacitor trebleCapacitor; // input to the treble pot's top
+    Capacitor bassCapacitor; // slope junction to the bass pot's top
+    Capacitor midCapacitor; // slope junction to the mid leg
+    Root root { source, trebleCapacitor, bassCapacitor, midCapacitor };
+
+    std::array<double, 4> outputCoefficients {};
+    std::array<double, 6> networkResistances {};
+    long rebuildCount = 0;
+};
+} // namespace amp_dsp::wdf

@@ -1,0 +1,72 @@
+// Cost of the amp engine at 192 kHz with its default settings, for each preamp channel, in time per
+// channel-sample (two channels per engine sample).
+#include "amp_dsp/TarnelAmpEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double engineRate = 192000.0;
+constexpr int blockSize = 1024;
+constexpr int channelCount = 2;
+
+// A plucked-string-like signal: decaying harmonics, re-plucked every 0.4 s, peaks near 0.5.
+std::vector<float> guitarLikeSignal (int length, double phaseOffset)
+{
+    std::vector<float> signal ((std::size_t) length);
+    constexpr double fundamental = 110.0, pluckSeconds = 0.4, pi = 3.14159265358979323846;
+
+    for (int n = 0; n < length; ++n)
+    {
+        const auto t = n / engineRate;
+        const auto sincePluck = std::fmod (t, pluckSeconds);
+        double sum = 0;
+
+        for (int harmonic = 1; harmonic <= 8; ++harmonic)
+            sum += std::sin (2 * pi * fundamental * harmonic * t + phaseOffset * harmonic) / harmonic
+                   * std::exp (-sincePluck * 3.0 * harmonic);
+
+        signal[(std::size_t) n] = static_cast<float> (0.3 * sum);
+    }
+
+    return signal;
+}
+
+void runEngine (benchmark::State& state, float channelParameter)
+{
+    amp_dsp::TarnelAmpEngine engine;
+    engine.setParameter (static_cast<unsigned> (amp_dsp::AmpParam::Channel), channelParameter);
+    engine.prepare ({ engineRate, (juce::uint32) blockSize, (juce::uint32) channelCount });
+
+    const auto signalLength = static_cast<int> (engineRate); // one second, looped
+    const std::vector<std::vector<float>> source { guitarLikeSignal (signalLength, 0.0), guitarLikeSignal (signalLength, 0.7) };
+    juce::AudioBuffer<float> buffer (channelCount, blockSize);
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        for (int c = 0; c < channelCount; ++c)
+            buffer.copyFrom (c, 0, source[(std::size_t) c].data() + position, blockSize);
+
+        juce::dsp::AudioBlock<float> block (buffer);
+        engine.process (block);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        position = (position + blockSize) % (signalLength - blockSize);
+    }
+
+    const auto channelSamples = static_cast<double> (state.iterations()) * blockSize * channelCount;
+    state.counters["ns_per_channel_sample"] = benchmark::Counter (channelSamples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["channel_samples_per_s"] = benchmark::Counter (channelSamples, benchmark::Counter::kIsRate);
+}
+
+void DualTriode (benchmark::State& state) { runEngine (state, 1.0f); }
+void Pentode (benchmark::State& state) { runEngine (state, 0.0f); }
+} // namespace
+
+BENCHMARK (DualTriode)->Unit (benchmark::kMicrosecond);
+BENCHMARK (Pentode)->Unit (benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
