@@ -1,0 +1,206 @@
+// The saved state: the blob layout of a fresh instance, the user file paths it carries, what a
+// restore does with existing, deleted and relative paths, and blobs that must change nothing.
+#include "plugin/TarnelAmpProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Slot = amp_dsp::DualIRLoader::Slot;
+
+juce::MemoryBlock saveState (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> stateXml (const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+void setParameter (TarnelAmpProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+/** A small file on disk that the state can name; its content does not matter to the state. */
+struct ImpulseFile
+{
+    ImpulseFile() { file.getFile().replaceWithText ("not decoded by these tests"); }
+    juce::TemporaryFile file { ".wav" };
+};
+
+TEST (SavedState, FreshInstanceLayout)
+{
+    TarnelAmpProcessor processor;
+    const auto block = saveState (processor);
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const juce::String text (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (bytes + 8)), block.getSize() - 9);
+    EXPECT_TRUE (text.startsWith (R"(<?xml version="1.0" encoding="UTF-8"?> <VELLUMAR_STATE irAPath="" irBPath="">)")) << text;
+    EXPECT_FALSE (text.containsChar ('\n'));
+
+    const auto xml = stateXml (block);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), 18);
+
+    juce::StringArray ids;
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        ids.add (child->getStringAttribute ("id"));
+    }
+
+    for (auto* parameter : processor.getParameters())
+        EXPECT_TRUE (ids.contains (dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID()));
+}
+
+TEST (SavedState, UserFilePathIsSavedAndForgottenForAStockChoice)
+{
+    ImpulseFile impulse;
+    TarnelAmpProcessor processor;
+    processor.chain.cabinet.requestFileIR (Slot::B, impulse.file.getFile());
+
+    auto xml = stateXml (saveState (processor));
+    EXPECT_EQ (xml->getStringAttribute ("irAPath"), "");
+    EXPECT_EQ (xml->getStringAttribute ("irBPath"), impulse.file.getFile().getFullPathName());
+
+    setParameter (processor, "ir_b_stock", 2.0f);
+    xml = stateXml (saveState (processor));
+    EXPECT_EQ (xml->getStringAttribute ("irBPath"), "");
+    EXPECT_EQ (processor.chain.cabinet.getSlotName (Slot::B), "4x12 Closed Heavy");
+}
+
+/** A saved state with the given root tag and slot A path, and "ir_a_stock" set to 2. */
+juce::MemoryBlock stateWith (const juce::String& rootTag, const juce::String& pathA)
+{
+    TarnelAmpProcessor source;
+    setParameter (source, "ir_a_stock", 2.0f);
+    setParameter (source, "tarnel_gain", 9.0f);
+    auto xml = stateXml (saveState (source));
+    xml->setTagName (rootTag);
+    xml->setAttribute ("irAPath", pathA);
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    return block;
+}
+
+void restore (juce::AudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+TEST (SavedState, RestoreLoadsAnExistingFileOverTheStockChoice)
+{
+    ImpulseFile impulse;
+    TarnelAmpProcessor processor;
+    restore (processor, stateWith ("VELLUMAR_STATE", impulse.file.getFile().getFullPathName()));
+
+    EXPECT_EQ (processor.chain.cabinet.getSlotFile (Slot::A), impulse.file.getFile());
+    EXPECT_EQ (processor.chain.cabinet.getSlotName (Slot::A), impulse.file.getFile().getFileNameWithoutExtension());
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("tarnel_gain")->load(), 9.0f);
+    EXPECT_EQ (stateXml (saveState (processor))->getStringAttribute ("irAPath"), impulse.file.getFile().getFullPathName());
+}
+
+TEST (SavedState, PathsThatNameNoUsableFileFallBackToTheStockChoice)
+{
+    juce::String deletedPath;
+    {
+        ImpulseFile gone;
+        deletedPath = gone.file.getFile().getFullPathName();
+    }
+
+    // A relative path must not resolve against the host's working directory, even where a file of
+    // that name happens to exist there.
+    const auto besideTheHost = juce::File::getCurrentWorkingDirectory().getChildFile ("emberlode-relative-state-test.wav");
+    besideTheHost.replaceWithText ("a file a relative path could reach");
+    const juce::ScopeGuard removeIt { [&] { besideTheHost.deleteFile(); } };
+
+    const juce::String unusable[] = {
+        deletedPath,
+        besideTheHost.getFileName(),
+        "./" + besideTheHost.getFileName(),
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName(), // a directory
+    };
+
+    for (const auto& path : unusable)
+    {
+        SCOPED_TRACE (path);
+        TarnelAmpProcessor processor;
+        restore (processor, stateWith ("VELLUMAR_STATE", path));
+
+        EXPECT_EQ (processor.chain.cabinet.getSlotFile (Slot::A), juce::File());
+        EXPECT_EQ (processor.chain.cabinet.getSlotName (Slot::A), "4x12 Closed Heavy");
+        EXPECT_EQ (stateXml (saveState (processor))->getStringAttribute ("irAPath"), "");
+    }
+}
+
+TEST (SavedState, RootTagIsComparedWithoutCase)
+{
+    TarnelAmpProcessor processor;
+    restore (processor, stateWith ("vellumar_state", ""));
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("tarnel_gain")->load(), 9.0f);
+    EXPECT_EQ (processor.chain.cabinet.getSlotName (Slot::A), "4x12 Closed Heavy");
+}
+
+juce::MemoryBlock withLengthField (juce::MemoryBlock block, juce::uint32 length)
+{
+    auto* bytes = static_cast<juce::uint8*> (block.getData());
+    for (int i = 0; i < 4; ++i)
+        bytes[4 + i] = (juce::uint8) (length >> (8 * i));
+    return block;
+}
+
+TEST (SavedState, MalformedBlobsChangeNothing)
+{
+    const auto valid = stateWith ("VELLUMAR_STATE", "");
+    auto wrongMagic = valid;
+    static_cast<juce::uint8*> (wrongMagic.getData())[0] ^= 0xff;
+
+    juce::MemoryBlock unparsable;
+    {
+        juce::MemoryOutputStream stream (unparsable, false);
+        stream.writeInt (0x21324356);
+        const juce::String text ("<VELLUMAR_STATE irAPath=\"\"><PARAM id=");
+        stream.writeInt ((int) text.getNumBytesAsUTF8());
+        stream << text;
+        stream.writeByte (0);
+    }
+
+    juce::MemoryBlock otherRoot;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SOMETHING_ELSE"), otherRoot);
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "empty", juce::MemoryBlock() },
+        { "eight bytes", juce::MemoryBlock (valid.getData(), 8) },
+        { "wrong magic", wrongMagic },
+        { "length zero", withLengthField (valid, 0) },
+        { "length with top bit", withLengthField (valid, 0x80000010u) },
+        { "another root tag", otherRoot },
+        { "XML that does not parse", unparsable },
+    };
+
+    for (const auto& [name, blob] : cases)
+    {
+        SCOPED_TRACE (name);
+        TarnelAmpProcessor processor;
+        setParameter (processor, "tarnel_gain", 1.0f);
+        const auto before = saveState (processor);
+
+        restore (processor, blob);
+
+        EXPECT_EQ (saveState (processor), before);
+        EXPECT_EQ (processor.chain.cabinet.getSlotName (Slot::A), "1x12 Open Alnico");
+        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("tarnel_gain")->load(), 1.0f);
+    }
+}
+} // namespace
