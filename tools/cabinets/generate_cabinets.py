@@ -309,14 +309,14 @@ class Design:
                 best_misfit, best = misfit, scale * h
         return self.with_time_constraints(best)
 
+    # -- alternating projections -------------------------------------------------------------
+
     def project(self, y):
         """One round: band levels, then the time-domain constraints with the decay. The fade is
         left to the polish, which holds it exactly; applied every round it would compound."""
         y = self.with_band_levels(y)
         y[:self.free[0]] = self.fixed
         return self.with_time_constraints(self.with_decay(y))
-
-    # -- alternating projections -------------------------------------------------------------
 
     def with_band_levels(self, y):
         """Applies the band-level error as a smooth minimum-phase correction."""
@@ -470,11 +470,13 @@ class Design:
 
 def wav_bytes(samples):
     """A canonical 44-byte header, mono 24-bit PCM, then the samples least significant byte first."""
-    data = b"".join(int(s).to_bytes(3, "little", signed=True) for s in samples)
     bytes_per_frame = 3
-    header = (b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVE"
-              + b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, SAMPLE_RATE, SAMPLE_RATE * bytes_per_frame,
-                                      bytes_per_frame, 8 * bytes_per_frame)
+    data = b"".join(int(s).to_bytes(bytes_per_frame, "little", signed=True) for s in samples)
+    format_chunk_size, integer_pcm, channels = 16, 1, 1
+    riff_size = 4 + (8 + format_chunk_size) + (8 + len(data))   # "WAVE", then both chunks with their heads
+    header = (b"RIFF" + struct.pack("<I", riff_size) + b"WAVE"
+              + b"fmt " + struct.pack("<IHHIIHH", format_chunk_size, integer_pcm, channels, SAMPLE_RATE,
+                                      SAMPLE_RATE * bytes_per_frame, bytes_per_frame, 8 * bytes_per_frame)
               + b"data" + struct.pack("<I", len(data)))
     return header + data
 
@@ -507,6 +509,7 @@ def report(cabinet, samples):
             and samples.sum() == cabinet.lsb_sum
             and abs(energy - ENERGY) < 1e-9
             and x.argmin() == trough_index and abs(x.min() - trough_value) < 5e-5
+            and x.argmax() == LEAD_IN + int(np.argmax(cabinet.onset))
             and samples[-1] == cabinet.lead_in and list(samples[LEAD_IN:FIXED_LENGTH]) == list(cabinet.onset))
 
 
