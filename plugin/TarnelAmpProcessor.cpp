@@ -1,5 +1,6 @@
 #include "plugin/TarnelAmpProcessor.h"
 
+#include "amp_dsp/TarnelAmpEngine.h"
 #include "plugin/TarnelParameterIds.h"
 
 namespace
@@ -19,7 +20,7 @@ void addKnob (Layout& layout, const char* id, const char* name, float defaultVal
 } // namespace
 
 TarnelAmpProcessor::TarnelAmpProcessor()
-    : AmpPluginProcessorBase ("Emberlode", createParameterLayout(), nullptr)
+    : AmpPluginProcessorBase ("Emberlode", createParameterLayout(), std::make_unique<amp_dsp::TarnelAmpEngine>())
 {
     channelParameter = apvts.getRawParameterValue (tarnel_ids::channel);
     gainParameter = apvts.getRawParameterValue (tarnel_ids::gain);
