@@ -1,79 +1,305 @@
 #include "amp_dsp/DualIRLoader.h"
 
+#include "amp_dsp/EngineRate.h"
+#include "amp_dsp/IRResampler.h"
+#include "amp_dsp/StockIR.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace amp_dsp
 {
 namespace
 {
-constexpr int workerStopTimeoutMs = 3000;
-constexpr int idleWaitMs = 50;
+static constexpr int workerStopTimeoutMs = 3000;
+static constexpr int unpreparedPollMs = 25;
+static constexpr int idlePollMs = 50;
+static constexpr int standbyPollMs = 2;
+static constexpr double initialRate = 48000.0;
+static constexpr juce::uint32 initialBlockSize = 512;
+static constexpr juce::uint32 minimumBlockSize = 64;
+static constexpr juce::uint32 maximumChannels = 2;
+static constexpr double unchangedRateTolerance = 0.5; // Hz
 
-const char* const stockNames[] = { "1x12 Open Ceramic", "1x12 Open Alnico", "4x12 Closed Heavy" };
+size_t indexOf (DualIRLoader::Slot slot) { return slot == DualIRLoader::B ? 1 : 0; }
+
+juce::dsp::ProcessSpec limitedFormat (const juce::dsp::ProcessSpec& spec)
+{
+    const auto largestBlock = (juce::uint32) std::numeric_limits<int>::max();
+    return { trustedRate (spec.sampleRate),
+             juce::jlimit (minimumBlockSize, largestBlock, spec.maximumBlockSize),
+             juce::jlimit ((juce::uint32) 1, maximumChannels, spec.numChannels) };
+}
 } // namespace
 
-DualIRLoader::DualIRLoader() : juce::Thread ("Vellumar_IRLoaderWorker")
+DualIRLoader::DualIRLoader()
+    : juce::Thread ("Vellumar_IRLoaderWorker"),
+      format { initialRate, initialBlockSize, maximumChannels }
 {
     startThread (juce::Thread::Priority::background);
 }
 
 DualIRLoader::~DualIRLoader() { stopThread (workerStopTimeoutMs); }
 
-void DualIRLoader::requestStockIR (Slot slot, int stockIndex)
-{
-    {
-        const std::lock_guard<std::mutex> lock (stateLock);
-        auto& state = slots[(size_t) slot];
-        state.lastIsFile = false;
-        state.lastFile = juce::File();
-        state.displayName = stockNames[juce::isPositiveAndBelow (stockIndex, 3) ? stockIndex : 0];
-    }
-    notify();
-}
+void DualIRLoader::requestStockIR (Slot slot, int stockIndex) { recordRequest (slot, { false, stockIndex, {} }); }
 
 void DualIRLoader::requestFileIR (Slot slot, const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return;
-
-    {
-        const std::lock_guard<std::mutex> lock (stateLock);
-        auto& state = slots[(size_t) slot];
-        state.lastIsFile = true;
-        state.lastFile = file;
-        state.displayName = file.getFileNameWithoutExtension();
-    }
-    notify();
+    if (file.existsAsFile())
+        recordRequest (slot, { true, 0, file });
 }
 
 juce::File DualIRLoader::getSlotFile (Slot slot) const
 {
     const std::lock_guard<std::mutex> lock (stateLock);
-    const auto& state = slots[(size_t) slot];
-    return state.lastIsFile ? state.lastFile : juce::File();
+    const auto& last = requests[indexOf (slot)].last;
+    return last.isFile ? last.file : juce::File();
 }
 
 juce::String DualIRLoader::getSlotName (Slot slot) const
 {
-    const std::lock_guard<std::mutex> lock (stateLock);
-    return slots[(size_t) slot].displayName;
+    std::optional<IRRequest> last;
+
+    {
+        const std::lock_guard<std::mutex> lock (stateLock);
+        const auto& record = requests[indexOf (slot)];
+
+        if (record.hasRequest)
+            last = record.last;
+    }
+
+    if (! last.has_value())
+        return "Loading...";
+
+    // The name always follows the latest request, also while it loads or after it failed to load.
+    return last->isFile ? last->file.getFileNameWithoutExtension() : juce::String (getStockIR (last->stockIndex).name);
 }
 
-int DualIRLoader::getSlotSourceRate (Slot) const { return 48000; }
+int DualIRLoader::getSlotSourceRate (Slot slot) const { return slots[indexOf (slot)].getSourceRate(); }
 
-void DualIRLoader::prepare (const juce::dsp::ProcessSpec&) { notify(); }
+void DualIRLoader::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    const auto newFormat = limitedFormat (spec);
 
-void DualIRLoader::reset() {}
+    {
+        const std::lock_guard<std::mutex> installGuard (installLock);
+        const auto rateChanged = ! prepared.load() || std::abs (newFormat.sampleRate - format.sampleRate) > unchangedRateTolerance;
 
-void DualIRLoader::setBlend (float) {}
+        format = newFormat;
+        dryBuffer.setSize ((int) format.numChannels, (int) format.maximumBlockSize);
+        dryBuffer.clear();
+        mixer.prepare (format.sampleRate);
 
-void DualIRLoader::setBypassed (bool) {}
+        for (auto& slot : slots)
+            slot.prepare (format);
 
-void DualIRLoader::setPhaseInvertB (bool) {}
+        if (rateChanged)
+        {
+            ++formatGeneration;
 
-void DualIRLoader::process (const juce::dsp::AudioBlock<float>&) {}
+            for (auto& slot : slots)
+                slot.dropIncomingResponse();
+
+            requeueLastRequests();
+        }
+
+        prepared.store (true);
+    }
+
+    notify();
+}
+
+void DualIRLoader::reset()
+{
+    // The worker may be loading a standby convolver at this moment; clearing it meanwhile would race.
+    const std::lock_guard<std::mutex> installGuard (installLock);
+
+    for (auto& slot : slots)
+        slot.reset();
+
+    dryBuffer.clear();
+}
+
+void DualIRLoader::setBlend (float amount) { mixer.setBlend (amount); }
+
+void DualIRLoader::setBypassed (bool bypassed) { mixer.setBypassed (bypassed); }
+
+void DualIRLoader::setPhaseInvertB (bool inverted) { mixer.setPhaseInvertB (inverted); }
+
+void DualIRLoader::process (const juce::dsp::AudioBlock<float>& block)
+{
+    const auto numChannels = std::min ((size_t) dryBuffer.getNumChannels(), block.getNumChannels());
+    const auto chunkLimit = (size_t) dryBuffer.getNumSamples();
+    const auto numSamples = block.getNumSamples();
+
+    if (numChannels == 0 || numSamples == 0 || chunkLimit == 0)
+        return;
+
+    const juce::ScopedNoDenormals noDenormals;
+    const auto processed = block.getSubsetChannelBlock (0, numChannels);
+
+    for (size_t start = 0; start < numSamples; start += chunkLimit)
+        processChunk (processed.getSubBlock (start, std::min (chunkLimit, numSamples - start)));
+}
+
+void DualIRLoader::processChunk (const juce::dsp::AudioBlock<float>& chunk)
+{
+    const auto numChannels = chunk.getNumChannels();
+    const auto numSamples = chunk.getNumSamples();
+    const auto dry = juce::dsp::AudioBlock<float> (dryBuffer).getSubsetChannelBlock (0, numChannels).getSubBlock (0, numSamples);
+    dry.copyFrom (chunk);
+
+    for (auto& slot : slots)
+        slot.process (dry);
+
+    mixer.mix (slots[A].getWet (numChannels, numSamples), slots[B].getWet (numChannels, numSamples), dry, chunk);
+}
 
 void DualIRLoader::run()
 {
+    const juce::ScopedNoDenormals noDenormals;
+
     while (! threadShouldExit())
-        wait (idleWaitMs);
+    {
+        if (! prepared.load())
+        {
+            wait (unpreparedPollMs);
+            continue;
+        }
+
+        auto didWork = false;
+
+        for (auto slot : { A, B })
+        {
+            if (threadShouldExit())
+                break;
+
+            if (serveSlot (slot))
+                didWork = true;
+        }
+
+        if (! didWork)
+            wait (idlePollMs);
+    }
+}
+
+bool DualIRLoader::serveSlot (Slot slot)
+{
+    const auto job = takePendingRequest (slot);
+
+    if (! job.has_value())
+        return false;
+
+    if (auto decoded = decodeImpulseResponse (job->request))
+    {
+        const auto target = readFormat();
+        auto response = resampleImpulseResponse (std::move (decoded->samples),
+                                                 decoded->sampleRate,
+                                                 target.spec.sampleRate,
+                                                 [this] { return threadShouldExit(); });
+        handOver (slot, std::move (response), (int) std::lround (decoded->sampleRate), *job, target.generation);
+    }
+
+    return true;
+}
+
+std::optional<DualIRLoader::Job> DualIRLoader::takePendingRequest (Slot slot)
+{
+    const std::lock_guard<std::mutex> lock (stateLock);
+    auto& record = requests[indexOf (slot)];
+
+    if (! record.hasPending)
+        return std::nullopt;
+
+    record.hasPending = false;
+    return Job { record.pending, record.generation };
+}
+
+DualIRLoader::FormatSnapshot DualIRLoader::readFormat()
+{
+    const std::lock_guard<std::mutex> installGuard (installLock);
+    return { format, formatGeneration };
+}
+
+bool DualIRLoader::waitForStandby (IRSlot& slot)
+{
+    while (! threadShouldExit())
+    {
+        if (slot.tryClaimStandby())
+            return true;
+
+        wait (standbyPollMs);
+    }
+
+    return false;
+}
+
+void DualIRLoader::handOver (Slot slot,
+                             juce::AudioBuffer<float>&& response,
+                             int responseSourceRate,
+                             const Job& job,
+                             juce::uint32 formatConvertedFor)
+{
+    auto& target = slots[indexOf (slot)];
+
+    if (! waitForStandby (target))
+        return;
+
+    const std::lock_guard<std::mutex> installGuard (installLock);
+
+    // Converted for a rate that has changed since: prepare has queued the request again. Overtaken
+    // by a newer request of the slot: that one is loaded instead, so this one is never heard. The
+    // claim still holds, because once the slot is Idle only this worker moves it on.
+    if (formatConvertedFor != formatGeneration || ! isLatestRequest (slot, job.generation))
+        return;
+
+    target.installInStandby (std::move (response), format, responseSourceRate);
+}
+
+bool DualIRLoader::isLatestRequest (Slot slot, juce::uint32 generation) const
+{
+    const std::lock_guard<std::mutex> lock (stateLock);
+    return requests[indexOf (slot)].generation == generation;
+}
+
+void DualIRLoader::recordRequest (Slot slot, const IRRequest& request)
+{
+    {
+        const std::lock_guard<std::mutex> lock (stateLock);
+        auto& record = requests[indexOf (slot)];
+
+        // Only the field of the request's own kind is written: the worker reads no other, and a
+        // stock request (possibly on the audio thread) then never releases a file name's memory.
+        for (auto* target : { &record.pending, &record.last })
+        {
+            target->isFile = request.isFile;
+
+            if (request.isFile)
+                target->file = request.file;
+            else
+                target->stockIndex = request.stockIndex;
+        }
+
+        record.hasPending = true;
+        record.hasRequest = true;
+        ++record.generation;
+    }
+
+    notify();
+}
+
+void DualIRLoader::requeueLastRequests()
+{
+    const std::lock_guard<std::mutex> lock (stateLock);
+
+    for (auto& record : requests)
+    {
+        if (record.hasRequest && ! record.hasPending)
+        {
+            record.pending = record.last;
+            record.hasPending = true;
+        }
+    }
 }
 } // namespace amp_dsp

@@ -1,16 +1,22 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "amp_dsp/CabinetMixer.h"
+#include "amp_dsp/IRDecoder.h"
+#include "amp_dsp/IRSlot.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <atomic>
 #include <mutex>
+#include <optional>
 
 namespace amp_dsp
 {
 /** The two-slot cabinet stage. Requests and queries come from the message thread (a stock request
-    also from the audio thread under host automation); process and the setters run on the audio
-    thread and never lock. */
+    also from the audio thread under host automation) and never wait for a load; a worker thread
+    decodes, converts and installs each response in the slot's standby convolver; process and the
+    setters run on the audio thread and never lock or allocate. */
 class DualIRLoader : public juce::Thread
 {
 public:
@@ -27,7 +33,8 @@ public:
     /** Stops the worker (waiting at most 3000 ms) before anything else goes. */
     ~DualIRLoader() override;
 
-    /** Asks for a built-in cabinet; returns at once and shows its name at once. */
+    /** Asks for a built-in cabinet; returns at once and shows its name at once. Allocates
+        nothing, since host automation may call it on the audio thread. */
     void requestStockIR (Slot slot, int stockIndex);
 
     /** Asks for a user WAV file; ignored when the file does not exist as a file. */
@@ -42,10 +49,11 @@ public:
     /** Source sample rate of the response the slot plays or is about to play. */
     int getSlotSourceRate (Slot slot) const;
 
-    /** Takes the processing format; may allocate and lock; never called during a block. */
+    /** Takes the processing format; may allocate and lock; never called during a block. A new
+        rate has both slots load their most recent request again. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
-    /** Clears convolution history; keeps the loaded responses. */
+    /** Clears convolution history; keeps the loaded responses. Never called during a block. */
     void reset();
 
     /** Target of the A/B blend: 0 = slot A only, 1 = slot B only. */
@@ -61,17 +69,55 @@ public:
     void process (const juce::dsp::AudioBlock<float>& block);
 
 private:
-    void run() override;
-
-    struct SlotRequestState
+    /** A slot's requests, guarded by stateLock. */
+    struct SlotRequests
     {
-        juce::File lastFile;
-        bool lastIsFile = false;
-        juce::String displayName { "Loading..." };
+        IRRequest pending;
+        bool hasPending = false;
+        IRRequest last;
+        bool hasRequest = false;
+        juce::uint32 generation = 0; // counts the slot's requests, so an overtaken one can be told
     };
 
-    std::array<SlotRequestState, 2> slots;
+    /** A request as the worker took it. */
+    struct Job
+    {
+        IRRequest request;
+        juce::uint32 generation;
+    };
+
+    /** The processing format as the worker read it. */
+    struct FormatSnapshot
+    {
+        juce::dsp::ProcessSpec spec;
+        juce::uint32 generation;
+    };
+
+    void run() override;
+    bool serveSlot (Slot slot);
+    std::optional<Job> takePendingRequest (Slot slot);
+    FormatSnapshot readFormat();
+    bool waitForStandby (IRSlot& slot);
+    void handOver (Slot slot, juce::AudioBuffer<float>&& response, int responseSourceRate, const Job& job, juce::uint32 formatConvertedFor);
+    bool isLatestRequest (Slot slot, juce::uint32 generation) const;
+    void recordRequest (Slot slot, const IRRequest& request);
+    void requeueLastRequests();
+    void processChunk (const juce::dsp::AudioBlock<float>& chunk);
+
+    std::array<IRSlot, 2> slots;
+    std::array<SlotRequests, 2> requests;
     mutable std::mutex stateLock;
+
+    // Held by the worker while it installs into a standby convolver, and by prepare and reset,
+    // which re-prepare or clear all four: the two never overlap. The worker waits for a crossfade
+    // before taking it, so that wait never holds up prepare.
+    std::mutex installLock;
+    juce::dsp::ProcessSpec format;  // guarded by installLock
+    juce::uint32 formatGeneration = 0; // counts rate changes; guarded by installLock
+    std::atomic<bool> prepared { false };
+
+    juce::AudioBuffer<float> dryBuffer;
+    CabinetMixer mixer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DualIRLoader)
 };

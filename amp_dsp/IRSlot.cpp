@@ -1,0 +1,180 @@
+#include "amp_dsp/IRSlot.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace amp_dsp
+{
+namespace
+{
+static constexpr int initialSourceRate = 48000;
+static constexpr int crossfadeMs = 20;
+static constexpr int minimumCrossfadeSamples = 64;
+static constexpr double msPerSecond = 1000.0;
+
+int crossfadeSamples (double sampleRate)
+{
+    return std::max (minimumCrossfadeSamples, (int) std::lround (sampleRate * crossfadeMs / msPerSecond));
+}
+
+juce::dsp::AudioBlock<float> leadingBlock (juce::AudioBuffer<float>& buffer, size_t numChannels, size_t numSamples)
+{
+    return juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, numChannels).getSubBlock (0, numSamples);
+}
+
+void convolve (juce::dsp::Convolution& convolver,
+               const juce::dsp::AudioBlock<const float>& input,
+               juce::dsp::AudioBlock<float> output)
+{
+    juce::dsp::ProcessContextNonReplacing<float> context (input, output);
+    convolver.process (context);
+}
+} // namespace
+
+IRSlot::IRSlot()
+    : convolvers { juce::dsp::Convolution { juce::dsp::Convolution::NonUniform { convolutionHeadSize } },
+                   juce::dsp::Convolution { juce::dsp::Convolution::NonUniform { convolutionHeadSize } } },
+      sourceRate (initialSourceRate),
+      fadeLength (crossfadeSamples (initialSourceRate))
+{
+}
+
+void IRSlot::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    for (auto* buffer : { &wetBuffer, &fadeBuffer })
+    {
+        buffer->setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
+        buffer->clear();
+    }
+
+    fadeLength = crossfadeSamples (spec.sampleRate);
+    fadePosition = 0;
+
+    for (auto& convolver : convolvers)
+        convolver.prepare (spec);
+}
+
+void IRSlot::reset()
+{
+    for (auto& convolver : convolvers)
+        convolver.reset();
+
+    wetBuffer.clear();
+    fadeBuffer.clear();
+}
+
+void IRSlot::dropIncomingResponse()
+{
+    swapWithoutFade.store (true);
+    handoff.store (Idle, std::memory_order_release);
+}
+
+bool IRSlot::tryClaimStandby()
+{
+    auto seen = (int) Ready;
+
+    // Withdrawing by compare-and-swap: if the audio thread has just taken the response, this fails.
+    if (handoff.compare_exchange_strong (seen, Idle, std::memory_order_acq_rel, std::memory_order_acquire))
+        return true;
+
+    return seen == Idle;
+}
+
+void IRSlot::installInStandby (juce::AudioBuffer<float>&& response, const juce::dsp::ProcessSpec& spec, int responseSourceRate)
+{
+    using Convolution = juce::dsp::Convolution;
+    auto& convolver = standby();
+    const auto stereo = response.getNumChannels() > 1 ? Convolution::Stereo::yes : Convolution::Stereo::no;
+
+    // Given at the processing rate, so the convolver converts nothing. It applies a queued response
+    // when it is prepared, so once prepare and reset return it plays the new response from silent
+    // history and without a fade of its own.
+    convolver.loadImpulseResponse (std::move (response), spec.sampleRate, stereo, Convolution::Trim::no, Convolution::Normalise::no);
+    convolver.prepare (spec);
+    convolver.reset();
+
+    sourceRate.store (responseSourceRate);
+    handoff.store (Ready, std::memory_order_release);
+}
+
+int IRSlot::getSourceRate() const { return sourceRate.load(); }
+
+void IRSlot::process (const juce::dsp::AudioBlock<const float>& dry)
+{
+    takeWaitingResponse();
+
+    const auto wet = leadingBlock (wetBuffer, dry.getNumChannels(), dry.getNumSamples());
+
+    if (! hasResponse)
+    {
+        wet.copyFrom (dry);
+        return;
+    }
+
+    convolve (convolvers[(size_t) activeIndex], dry, wet);
+
+    if (handoff.load (std::memory_order_acquire) == Crossfading)
+        crossfadeToStandby (dry, wet);
+}
+
+juce::dsp::AudioBlock<const float> IRSlot::getWet (size_t numChannels, size_t numSamples) const
+{
+    return juce::dsp::AudioBlock<const float> (wetBuffer).getSubsetChannelBlock (0, numChannels).getSubBlock (0, numSamples);
+}
+
+void IRSlot::takeWaitingResponse()
+{
+    auto seen = (int) Ready;
+
+    // Leaving Ready by compare-and-swap, so that this and the worker's withdrawal of the same
+    // response cannot both succeed. Crossfading keeps the worker off the standby until the switch
+    // below has settled which convolver that is.
+    if (! handoff.compare_exchange_strong (seen, Crossfading, std::memory_order_acquire, std::memory_order_relaxed))
+        return;
+
+    const auto switchAtOnce = swapWithoutFade.exchange (false) || ! hasResponse;
+
+    if (! switchAtOnce)
+    {
+        fadePosition = 0;
+        return;
+    }
+
+    activeIndex = 1 - activeIndex;
+    hasResponse = true;
+    handoff.store (Idle, std::memory_order_release);
+}
+
+void IRSlot::crossfadeToStandby (const juce::dsp::AudioBlock<const float>& dry, const juce::dsp::AudioBlock<float>& wet)
+{
+    const auto incoming = leadingBlock (fadeBuffer, dry.getNumChannels(), dry.getNumSamples());
+    convolve (standby(), dry, incoming);
+
+    const auto length = std::max (1, fadeLength);
+
+    for (size_t i = 0; i < wet.getNumSamples(); ++i)
+    {
+        const auto progress = juce::jlimit (0.0f, 1.0f, (float) fadePosition / (float) length);
+        const auto angle = progress * juce::MathConstants<float>::halfPi;
+        const auto outgoingGain = std::cos (angle);
+        const auto incomingGain = std::sin (angle);
+
+        for (size_t channel = 0; channel < wet.getNumChannels(); ++channel)
+        {
+            const auto mixed = outgoingGain * wet.getSample ((int) channel, (int) i) + incomingGain * incoming.getSample ((int) channel, (int) i);
+            wet.setSample ((int) channel, (int) i, mixed);
+        }
+
+        if (fadePosition < length)
+            ++fadePosition;
+    }
+
+    if (fadePosition >= length)
+    {
+        activeIndex = 1 - activeIndex;
+        handoff.store (Idle, std::memory_order_release);
+    }
+}
+
+juce::dsp::Convolution& IRSlot::standby() { return convolvers[(size_t) (1 - activeIndex)]; }
+} // namespace amp_dsp

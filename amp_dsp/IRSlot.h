@@ -1,0 +1,80 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+
+namespace amp_dsp
+{
+/** One cabinet slot: the heard and the standby convolver, the hand-off word through which the
+    loader's worker passes a new response to the audio thread, and the crossfade between the two.
+
+    The worker may touch the standby convolver only after tryClaimStandby() has returned true, and
+    only until it publishes with installInStandby(). The audio thread calls process(); prepare,
+    reset and dropIncomingResponse are called while no block runs and the worker cannot install. */
+class IRSlot
+{
+public:
+    /** Values of the hand-off word. */
+    enum HandoffState : int
+    {
+        Idle = 0,        // nothing waits; the worker may claim the standby convolver
+        Ready = 1,       // a new response waits in the standby convolver
+        Crossfading = 2  // the audio thread uses both convolvers
+    };
+
+    /** Head size of the non-uniformly partitioned convolvers, which makes them run with no latency. */
+    static constexpr int convolutionHeadSize = 256;
+
+    /** Builds both convolvers; until a response is switched in, the slot passes its input through. */
+    IRSlot();
+
+    /** Sizes the buffers and prepares both convolvers for the format (they keep their responses);
+        a crossfade in progress restarts from its beginning. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** Clears the history of both convolvers and the buffers; responses and hand-off stay. */
+    void reset();
+
+    /** Forgets a response that waits or is fading in, and has the next one replace the heard
+        response at once: after a rate change the heard one keeps playing until then. */
+    void dropIncomingResponse();
+
+    /** Worker side: true when the standby convolver is free for a new response, withdrawing one
+        that waits unheard; false while a crossfade still uses it. */
+    bool tryClaimStandby();
+
+    /** Worker side, after a successful claim: loads the response (already at spec's rate) into the
+        standby convolver with cleared history, records its source rate and publishes it. */
+    void installInStandby (juce::AudioBuffer<float>&& response, const juce::dsp::ProcessSpec& spec, int responseSourceRate);
+
+    /** Source rate, rounded, of the response the slot plays or is about to play (48000 before any). */
+    int getSourceRate() const;
+
+    /** Audio thread: takes a waiting response, then convolves the dry chunk into the wet buffer
+        (or copies it there while the slot has no response). */
+    void process (const juce::dsp::AudioBlock<const float>& dry);
+
+    /** The wet signal of the last process call, with that call's channel and sample counts. */
+    juce::dsp::AudioBlock<const float> getWet (size_t numChannels, size_t numSamples) const;
+
+private:
+    void takeWaitingResponse();
+    void crossfadeToStandby (const juce::dsp::AudioBlock<const float>& dry, const juce::dsp::AudioBlock<float>& wet);
+    juce::dsp::Convolution& standby();
+
+    std::array<juce::dsp::Convolution, 2> convolvers;
+    int activeIndex = 0;
+    std::atomic<int> handoff { Idle };
+    std::atomic<int> sourceRate;
+    bool hasResponse = false;
+    std::atomic<bool> swapWithoutFade { true };
+    int fadePosition = 0;
+    int fadeLength;
+    juce::AudioBuffer<float> wetBuffer;
+    juce::AudioBuffer<float> fadeBuffer;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IRSlot)
+};
+} // namespace amp_dsp
