@@ -207,7 +207,7 @@ double envelopeSlopeDbPerMs (const std::vector<double>& x)
     return covariance / variance;
 }
 
-class StockCabinet : public ::testing::TestWithParam<CabinetCase>
+class StockIRCabinet : public ::testing::TestWithParam<CabinetCase>
 {
 protected:
     void SetUp() override
@@ -224,14 +224,14 @@ protected:
     std::vector<double> values;
 };
 
-TEST_P (StockCabinet, EntryCarriesItsIndexAndNames)
+TEST_P (StockIRCabinet, EntryCarriesItsIndexAndNames)
 {
     EXPECT_EQ (entry.index, GetParam().index);
     EXPECT_STREQ (entry.name, GetParam().name);
     EXPECT_STREQ (entry.speaker, GetParam().speaker);
 }
 
-TEST_P (StockCabinet, HeaderIsCanonicalMono24Bit48k)
+TEST_P (StockIRCabinet, HeaderIsCanonicalMono24Bit48k)
 {
     struct Tag
     {
@@ -256,7 +256,7 @@ TEST_P (StockCabinet, HeaderIsCanonicalMono24Bit48k)
         EXPECT_EQ (readLittleEndian (bytesOf (entry) + field.offset, field.size), field.value) << "field at " << field.offset;
 }
 
-TEST_P (StockCabinet, WavReaderDecodesTheIntegersOverFullScale)
+TEST_P (StockIRCabinet, WavReaderDecodesTheIntegersOverFullScale)
 {
     juce::WavAudioFormat format;
     std::unique_ptr<juce::AudioFormatReader> reader (
@@ -273,7 +273,7 @@ TEST_P (StockCabinet, WavReaderDecodesTheIntegersOverFullScale)
         ASSERT_EQ (decoded.getSample (0, i), float (samples[(size_t) i] / fullScale)) << "sample " << i;
 }
 
-TEST_P (StockCabinet, OnsetIsTheListedSixteenSamples)
+TEST_P (StockIRCabinet, OnsetIsTheListedSixteenSamples)
 {
     for (int i = 0; i < leadInLength; ++i)
         EXPECT_EQ (samples[(size_t) i], GetParam().leadIn) << "lead-in sample " << i;
@@ -281,7 +281,7 @@ TEST_P (StockCabinet, OnsetIsTheListedSixteenSamples)
         EXPECT_EQ (samples[leadInLength + i], GetParam().onset[i]) << "sample " << leadInLength + i;
 }
 
-TEST_P (StockCabinet, PeakAndTroughSitWhereListed)
+TEST_P (StockIRCabinet, PeakAndTroughSitWhereListed)
 {
     const auto peak = std::max_element (values.begin(), values.end());
     const auto trough = std::min_element (values.begin(), values.end());
@@ -291,7 +291,7 @@ TEST_P (StockCabinet, PeakAndTroughSitWhereListed)
     EXPECT_NEAR (*trough, GetParam().troughValue, printedValueTolerance);
 }
 
-TEST_P (StockCabinet, SumsToTheListedLsbCount)
+TEST_P (StockIRCabinet, SumsToTheListedLsbCount)
 {
     long long sum = 0;
     for (auto s : samples)
@@ -299,12 +299,12 @@ TEST_P (StockCabinet, SumsToTheListedLsbCount)
     EXPECT_EQ (sum, GetParam().lsbSum);
 }
 
-TEST_P (StockCabinet, EnergyIsTheSameForEveryCabinet)
+TEST_P (StockIRCabinet, EnergyIsTheSameForEveryCabinet)
 {
     EXPECT_NEAR (sumOfSquares (values), energy, energyTolerance);
 }
 
-TEST_P (StockCabinet, TailFadesSmoothlyToTheLeadInValue)
+TEST_P (StockIRCabinet, TailFadesSmoothlyToTheLeadInValue)
 {
     const auto leadIn = GetParam().leadIn;
     const auto fadeStart = sampleCount - fadeLength;
@@ -321,7 +321,7 @@ TEST_P (StockCabinet, TailFadesSmoothlyToTheLeadInValue)
     EXPECT_LE (largestDeviation (sampleCount - settledLength, sampleCount), settledShare * beforeFade);
 }
 
-TEST_P (StockCabinet, EnergyDecaysOnTime)
+TEST_P (StockIRCabinet, EnergyDecaysOnTime)
 {
     const auto measured = decayTimesMs (values);
     for (size_t i = 0; i < measured.size(); ++i)
@@ -329,12 +329,12 @@ TEST_P (StockCabinet, EnergyDecaysOnTime)
             << "decay to " << decayLevelsDb[i] << " dB";
 }
 
-TEST_P (StockCabinet, EnvelopeFallsAtTheListedSlope)
+TEST_P (StockIRCabinet, EnvelopeFallsAtTheListedSlope)
 {
     EXPECT_NEAR (envelopeSlopeDbPerMs (values), GetParam().tailSlopeDbPerMs, slopeToleranceDbPerMs);
 }
 
-TEST_P (StockCabinet, BandLevelsFollowTheProfile)
+TEST_P (StockIRCabinet, BandLevelsFollowTheProfile)
 {
     std::array<double, bandCount> measured {};
     for (size_t band = 0; band < bandCount; ++band)
@@ -354,7 +354,7 @@ TEST_P (StockCabinet, BandLevelsFollowTheProfile)
 }
 
 INSTANTIATE_TEST_SUITE_P (AllCabinets,
-                          StockCabinet,
+                          StockIRCabinet,
                           ::testing::ValuesIn (cabinetCases),
                           [] (const ::testing::TestParamInfo<CabinetCase>& cabinet) { return "Index" + std::to_string (cabinet.param.index); });
 
