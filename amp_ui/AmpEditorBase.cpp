@@ -89,8 +89,6 @@ AmpEditorBase::AmpEditorBase (AmpPluginProcessorBase& processorToEdit,
       theme (themeToUse),
       ampLookAndFeel (themeToUse)
 {
-    setLookAndFeel (&ampLookAndFeel);
-
     oversamplingLabel.setText ("OVERSAMPLING", juce::dontSendNotification);
     styleCaptionLabel (oversamplingLabel);
     addAndMakeVisible (oversamplingLabel);
@@ -134,6 +132,9 @@ AmpEditorBase::AmpEditorBase (AmpPluginProcessorBase& processorToEdit,
     addAndMakeVisible (blendSlider);
     blendAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (ampProcessor.apvts, ids::irBlend, blendSlider);
 
+    // Installed once the controls exist: a slider copies its text box colours when it builds the box,
+    // and only a look-and-feel change reaches the boxes already built.
+    setLookAndFeel (&ampLookAndFeel);
     setSize (editorWidth, editorHeight);
     startTimer (statusRefreshMs);
 }
