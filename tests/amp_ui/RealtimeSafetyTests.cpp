@@ -1,15 +1,19 @@
-// processBlock allocates nothing: for every oversampling choice, across a switch between them,
-// mono and stereo, and for a block longer than the prepared maximum.
+// processBlock never allocates, locks or blocks: for every oversampling choice, across a switch
+// between them, mono and stereo, and for a block longer than the prepared maximum.
 #include "plugin/TarnelAmpProcessor.h"
-#include "support/AllocationGuard.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 
 namespace
 {
 constexpr int blockSize = 512;
+
+// Keeps the compiler from eliding an allocation the guard must see.
+int* volatile allocationSink = nullptr;
 
 void setParameter (TarnelAmpProcessor& processor, const char* id, float value)
 {
@@ -24,12 +28,12 @@ void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
             buffer.setSample (channel, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
 }
 
-long allocationsOfOneBlock (TarnelAmpProcessor& processor, juce::AudioBuffer<float>& buffer)
+std::string violationsOfOneBlock (TarnelAmpProcessor& processor, juce::AudioBuffer<float>& buffer)
 {
     juce::MidiBuffer midi;
-    const emberlode_test::AllocationGuard guard;
+    const emberlode_test::RealtimeGuard guard;
     processor.processBlock (buffer, midi);
-    return guard.allocations();
+    return guard.violations();
 }
 
 /** Lets the cabinet worker install its responses while audio runs, as it would in a host. */
@@ -45,7 +49,7 @@ void warmUp (TarnelAmpProcessor& processor, juce::AudioBuffer<float>& buffer, ju
     }
 }
 
-TEST (RealtimeSafety, ProcessBlockNeverAllocates)
+TEST (RealtimeSafety, ProcessBlockNeverAllocatesLocksOrBlocks)
 {
     for (const auto channels : { 1, 2 })
     {
@@ -73,14 +77,32 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
                 for (int block = 0; block < 4; ++block)
                 {
                     fillNoise (buffer, random);
-                    EXPECT_EQ (allocationsOfOneBlock (processor, buffer), 0);
+                    EXPECT_EQ (violationsOfOneBlock (processor, buffer), "");
                 }
             }
         }
 
         juce::AudioBuffer<float> overLong (channels, 4 * blockSize);
         fillNoise (overLong, random);
-        EXPECT_EQ (allocationsOfOneBlock (processor, overLong), 0);
+        EXPECT_EQ (violationsOfOneBlock (processor, overLong), "");
     }
+}
+
+TEST (RealtimeSafety, TheGuardSeesWhatItWatches)
+{
+    const emberlode_test::RealtimeGuard guard;
+    EXPECT_EQ (guard.violations(), "");
+
+    std::vector<int> escaped (100, 1);
+    allocationSink = escaped.data();
+    std::mutex mutex;
+    mutex.lock();
+    mutex.unlock();
+    std::this_thread::sleep_for (std::chrono::microseconds (1));
+
+    EXPECT_GE (guard.allocations(), 1);
+    EXPECT_GE (guard.locks(), 1);
+    EXPECT_GE (guard.blockingCalls(), 1);
+    EXPECT_NE (guard.violations(), "");
 }
 } // namespace

@@ -1,6 +1,7 @@
 // What a host sees of the concrete amplifier before any audio: the eighteen parameters in their
 // order with names, ranges, steps, skews, defaults, labels and choices; the accepted bus layouts;
 // the tail and the single program.
+#include "amp_dsp/StockIR.h"
 #include "plugin/TarnelAmpProcessor.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,20 @@ TEST (TarnelAmpProcessorParameters, FreshInstanceReadsTheDefaultChoices)
     EXPECT_EQ (text ("os_mode"), "IIR (Min-Phase)");
     EXPECT_EQ (text ("ir_a_stock"), "1x12 Open Alnico");
     EXPECT_EQ (text ("ir_b_stock"), "1x12 Open Ceramic");
+}
+
+TEST (TarnelAmpProcessorParameters, StockChoicesNameTheBuiltInCabinets)
+{
+    TarnelAmpProcessor processor;
+
+    for (const auto* id : { "ir_a_stock", "ir_b_stock" })
+    {
+        const auto& choices = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter (id))->choices;
+        ASSERT_EQ (choices.size(), amp_dsp::stockIRCount);
+
+        for (int index = 0; index < choices.size(); ++index)
+            EXPECT_EQ (choices[index], amp_dsp::getStockIR (index).name) << id;
+    }
 }
 
 struct LayoutCase

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+namespace emberlode_test
+{
+/** Watches the calling thread while alive and counts what an audio thread must never do: heap
+    allocations, taking locks, and calls that can block (sleeping, waiting, file and socket I/O).
+    Other threads (a loader worker, the convolution engine's own threads) are not counted. */
+class RealtimeGuard
+{
+public:
+    RealtimeGuard();
+    ~RealtimeGuard();
+
+    RealtimeGuard (const RealtimeGuard&) = delete;
+    RealtimeGuard& operator= (const RealtimeGuard&) = delete;
+
+    /** Heap allocations counted so far on this thread. */
+    long allocations() const;
+
+    /** Locks taken (mutexes, read-write locks, semaphores, condition waits). */
+    long locks() const;
+
+    /** Calls that may block in the kernel (sleep, yield, read, write, open, poll, select, join). */
+    long blockingCalls() const;
+
+    /** Empty when nothing was counted, otherwise a line naming the counts, for test messages. */
+    std::string violations() const;
+
+private:
+    long allocationsAtStart, locksAtStart, blockingAtStart;
+    bool wasArmed;
+};
+
+/** The allocation counting alone, for suites that check only that. */
+using AllocationGuard = RealtimeGuard;
+} // namespace emberlode_test
