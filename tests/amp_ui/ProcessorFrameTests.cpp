@@ -1,7 +1,9 @@
 // processBlock of the shared frame as a host calls it: preparation limits, channel handling
 // (mono in, stereo out), non-finite input, empty and over-long blocks, the oversampling switch at
-// the next block, the sag reading, and running without an engine.
+// the next block, the sag reading, and running without an engine; no block allocates, locks or
+// blocks.
 #include "support/FrameUnderTest.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +33,13 @@ bool allFinite (const juce::AudioBuffer<float>& buffer)
     return true;
 }
 
+/** One host block, watched: nothing in it may allocate, lock or block. */
 void process (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer)
 {
     juce::MidiBuffer midi;
+    const emberlode_test::RealtimeGuard guard;
     processor.processBlock (buffer, midi);
+    EXPECT_EQ (guard.violations(), "");
 }
 
 bool setLayout (juce::AudioProcessor& processor, const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
