@@ -1,0 +1,125 @@
+// The cabinet status lines and the file chooser's completion: the lines are empty until the 50 ms
+// timer first runs, then name each slot's response and its source rate; a chosen existing file is
+// requested for its slot and shows at the next tick; a directory, a vanished path or a cancel
+// changes nothing.
+#include "support/MessageLoop.h"
+#include "support/TarnelEditorUnderTest.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using emberlode_test::TarnelEditorUnderTest;
+using Slot = amp_dsp::DualIRLoader::Slot;
+
+constexpr int oneTickMs = 120; // more than two periods of the 50 ms timer
+
+/** A scratch folder deleted with the fixture. */
+struct ScratchFolder
+{
+    ScratchFolder() { folder.createDirectory(); }
+    ~ScratchFolder() { folder.deleteRecursively(); }
+
+    /** A mono 44.1 kHz WAV file holding a short decaying impulse. */
+    juce::File writeImpulse (const juce::String& name) const
+    {
+        constexpr double rate = 44100.0;
+        constexpr int length = 512, bitsPerSample = 24;
+        auto file = folder.getChildFile (name);
+        juce::AudioBuffer<float> impulse (1, length);
+
+        for (int sample = 0; sample < length; ++sample)
+            impulse.setSample (0, sample, std::pow (0.98f, (float) sample) * (sample % 2 == 0 ? 0.5f : -0.5f));
+
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (new juce::FileOutputStream (file), rate, 1, bitsPerSample, {}, 0));
+        writer->writeFromAudioSampleBuffer (impulse, 0, length);
+        return file;
+    }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("EmberlodeEditorTests-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+};
+
+juce::String statusOf (TarnelEditorUnderTest& underTest, const char* label)
+{
+    return underTest.control<juce::Label> (label).getText();
+}
+
+TEST (AmpEditorBaseStatus, LinesNameTheDefaultCabinetsFromTheFirstTick)
+{
+    TarnelEditorUnderTest underTest;
+    ASSERT_NE (underTest.editor, nullptr);
+    EXPECT_EQ (statusOf (underTest, "irAStatusLabel"), "");
+    EXPECT_EQ (statusOf (underTest, "irBStatusLabel"), "");
+
+    emberlode_test::runMessageLoopFor (oneTickMs);
+
+    EXPECT_EQ (statusOf (underTest, "irAStatusLabel"), "IR A: 1x12 Open Alnico (48000 Hz)");
+    EXPECT_EQ (statusOf (underTest, "irBStatusLabel"), "IR B: 1x12 Open Ceramic (48000 Hz)");
+}
+
+TEST (AmpEditorBaseStatus, ChooserResultIsRequestedOnlyWhenItIsAnExistingFile)
+{
+    ScratchFolder scratch;
+    const auto impulse = scratch.writeImpulse ("Greenback 2x12.wav");
+    const auto undecodable = scratch.folder.getChildFile ("not audio.wav");
+    ASSERT_TRUE (undecodable.replaceWithText ("RIFF? no."));
+    const auto directory = scratch.folder.getChildFile ("folder.wav");
+    ASSERT_TRUE (directory.createDirectory());
+
+    const struct
+    {
+        const char* what;
+        juce::File chosen;
+        bool requested;
+        const char* statusLine; // slot B after the next tick
+    } cases[] = {
+        { "a WAV file", impulse, true, "IR B: Greenback 2x12 (48000 Hz)" },
+        { "a file the loader will fail to decode", undecodable, true, "IR B: not audio (48000 Hz)" },
+        { "a directory", directory, false, "IR B: 1x12 Open Ceramic (48000 Hz)" },
+        { "a path that does not exist", scratch.folder.getChildFile ("gone.wav"), false, "IR B: 1x12 Open Ceramic (48000 Hz)" },
+        { "a cancel", juce::File(), false, "IR B: 1x12 Open Ceramic (48000 Hz)" },
+    };
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.what);
+        TarnelEditorUnderTest underTest;
+        ASSERT_NE (underTest.editor, nullptr);
+        const auto& loader = underTest.processor.chain.cabinet;
+
+        amp_ui::AmpEditorBaseTestAccess::completeChooser (*underTest.editor, Slot::B, row.chosen);
+        emberlode_test::runMessageLoopFor (oneTickMs);
+
+        EXPECT_EQ (loader.getSlotFile (Slot::B), row.requested ? row.chosen : juce::File());
+        EXPECT_EQ (loader.getSlotFile (Slot::A), juce::File());
+        EXPECT_EQ (statusOf (underTest, "irBStatusLabel"), row.statusLine);
+        EXPECT_EQ (statusOf (underTest, "irAStatusLabel"), "IR A: 1x12 Open Alnico (48000 Hz)");
+        EXPECT_EQ (underTest.control<juce::ComboBox> ("irBStockBox").getText(), "1x12 Open Ceramic") << "the stock choice keeps its value";
+    }
+}
+
+TEST (AmpEditorBaseStatus, LineShowsTheFilesOwnRateOnceTheLoaderHasInstalledIt)
+{
+    constexpr double hostRate = 48000.0;
+    constexpr int blockSize = 256, patienceMs = 5000;
+    ScratchFolder scratch;
+    const auto impulse = scratch.writeImpulse ("Room 44k.wav");
+    TarnelEditorUnderTest underTest;
+    ASSERT_NE (underTest.editor, nullptr);
+    underTest.processor.prepareToPlay (hostRate, blockSize);
+
+    amp_ui::AmpEditorBaseTestAccess::completeChooser (*underTest.editor, Slot::B, impulse);
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) patienceMs;
+
+    while (statusOf (underTest, "irBStatusLabel") != "IR B: Room 44k (44100 Hz)" && juce::Time::getMillisecondCounter() < deadline)
+        emberlode_test::runMessageLoopFor (oneTickMs);
+
+    EXPECT_EQ (statusOf (underTest, "irBStatusLabel"), "IR B: Room 44k (44100 Hz)");
+    EXPECT_EQ (statusOf (underTest, "irAStatusLabel"), "IR A: 1x12 Open Alnico (48000 Hz)");
+    underTest.processor.releaseResources();
+}
+} // namespace
