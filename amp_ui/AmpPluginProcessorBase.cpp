@@ -55,6 +55,17 @@ int choiceIndex (float value, int count)
     return std::isnan (value) ? 0 : juce::jlimit (0, count - 1, (int) value);
 }
 
+/** A damaged or hostile state can hold values that are not numbers, which the framework would
+    pass into the parameters as they are; such a parameter keeps its default instead. */
+void dropNonFiniteValues (juce::ValueTree& state)
+{
+    static const juce::Identifier valueProperty { "value" };
+
+    for (auto child : state)
+        if (child.hasProperty (valueProperty) && ! std::isfinite ((float) child.getProperty (valueProperty)))
+            child.removeProperty (valueProperty, nullptr);
+}
+
 /** Only an absolute path names a user file; anything else would resolve against whatever the
     host's working directory happens to be. */
 bool isAbsoluteFilePath (const juce::String& path)
@@ -203,7 +214,8 @@ void AmpPluginProcessorBase::setStateInformation (const void* data, int sizeInBy
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return;
 
-    const auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = juce::ValueTree::fromXml (*xml);
+    dropNonFiniteValues (tree);
     const auto pathA = tree.getProperty (irAPathProperty).toString();
     const auto pathB = tree.getProperty (irBPathProperty).toString();
 

@@ -152,6 +152,51 @@ TEST (SavedState, RootTagIsComparedWithoutCase)
     EXPECT_EQ (processor.chain.cabinet.getSlotName (Slot::A), "4x12 Closed Heavy");
 }
 
+TEST (SavedState, ValuesThatAreNotNumbersKeepTheDefault)
+{
+    const char* const damaged[] = { "nan", "-nan", "inf", "-inf", "1e39" };
+
+    for (const auto* value : damaged)
+    {
+        SCOPED_TRACE (value);
+        auto xml = stateXml (stateWith ("VELLUMAR_STATE", ""));
+
+        for (auto* child : xml->getChildIterator())
+            if (child->getStringAttribute ("id") == "output_level" || child->getStringAttribute ("id") == "tarnel_gain")
+                child->setAttribute ("value", value);
+
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        TarnelAmpProcessor processor;
+        restore (processor, block);
+
+        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("output_level")->load(), 0.0f);
+        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("tarnel_gain")->load(), 5.5f);
+        EXPECT_EQ (processor.chain.cabinet.getSlotName (Slot::A), "4x12 Closed Heavy");
+    }
+}
+
+TEST (SavedState, OutOfRangeValuesAreLimitedToTheRange)
+{
+    auto xml = stateXml (stateWith ("VELLUMAR_STATE", ""));
+
+    for (auto* child : xml->getChildIterator())
+    {
+        if (child->getStringAttribute ("id") == "output_level")
+            child->setAttribute ("value", 1000.0);
+        if (child->getStringAttribute ("id") == "os_factor")
+            child->setAttribute ("value", -7.0);
+    }
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    TarnelAmpProcessor processor;
+    restore (processor, block);
+
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("output_level")->load(), 24.0f);
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("os_factor")->load(), 0.0f);
+}
+
 juce::MemoryBlock withLengthField (juce::MemoryBlock block, juce::uint32 length)
 {
     auto* bytes = static_cast<juce::uint8*> (block.getData());

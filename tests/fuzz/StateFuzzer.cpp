@@ -1,0 +1,48 @@
+// Restoring a saved state from arbitrary bytes (and from mutations of valid blobs, the seed
+// corpus): never crashes, never leaves a parameter outside its range, and a blob that is not
+// accepted changes nothing.
+#include "FuzzSupport.h"
+
+#include "plugin/TarnelAmpProcessor.h"
+
+namespace
+{
+TarnelAmpProcessor& processor()
+{
+    static auto* instance = [] { emberlode_fuzz::initialiseRuntime(); return new TarnelAmpProcessor(); }();
+    return *instance;
+}
+
+juce::MemoryBlock saveState()
+{
+    juce::MemoryBlock block;
+    processor().getStateInformation (block);
+    return block;
+}
+
+/** Whether the processor takes the blob: framework layout, parsable XML, our root tag. */
+bool isAccepted (const std::uint8_t* data, std::size_t size)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) size);
+    return xml != nullptr && xml->getTagName().equalsIgnoreCase ("VELLUMAR_STATE");
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    if (size > (1u << 20))
+        return 0;
+
+    auto& subject = processor();
+    const auto before = saveState();
+
+    subject.setStateInformation (data, (int) size);
+    emberlode_fuzz::checkParametersInRange (subject.apvts);
+
+    if (! isAccepted (data, size) && saveState() != before)
+        emberlode_fuzz::fail ("a refused blob changed the state");
+
+    // Start the next input from the defaults again.
+    subject.setStateInformation (before.getData(), (int) before.getSize());
+    return 0;
+}
