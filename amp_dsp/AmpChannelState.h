@@ -36,11 +36,35 @@ struct AmpChannelState
     /** Clears all signal state; parameters and element values stay. */
     void reset();
 
-    /** One engine sample for input sample x with this sample's controls. */
-    double process (double input, const AmpControls& controls)
+    /** True when the "Pentode" path runs at this crossfade. */
+    static bool pentodeActive (double crossfade) { return crossfade < pentodeFadedOut; }
+
+    /** True when the "Dual Triode" path runs at this crossfade. */
+    static bool triodeActive (double crossfade) { return crossfade > triodeFadedOut; }
+
+    /** The driven input through both dual-triode stages. */
+    double processTriodes (double x) { return triodeStage2.process (interstageGain * triodeStage1.process (x)); }
+
+    /** The tone stack's controls, then the mix of the active paths before the master volume; the
+        tone stack runs once per active path, pentode first. */
+    double mixPaths (double pentodeOut, double triodeOut, const AmpControls& controls)
     {
         toneStack.setControls (controls.bass, toneStackMidPosition, controls.treble);
+        const auto h = controls.crossfade;
+        auto s = 0.0;
 
+        if (pentodeActive (h))
+            s = (toneStackShare * toneStack.process (pentodeOut) + bypassShare * pentodeOut) * (1 - h);
+
+        if (triodeActive (h))
+            s = s + toneStack.process (triodeOut) * h;
+
+        return s;
+    }
+
+    /** Master volume and top cut for the mixed preamp signal s. */
+    double applyTopCut (double s, const AmpControls& controls)
+    {
         if (controls.topCutHz != appliedTopCutHz)
         {
             // An unchanged frequency would write nothing, so it is not even recomputed.
@@ -48,24 +72,14 @@ struct AmpChannelState
             appliedTopCutHz = controls.topCutHz;
         }
 
-        const auto x = input * controls.drive;
-        const auto h = controls.crossfade;
-        auto s = 0.0;
-
-        if (h < pentodeFadedOut)
-        {
-            const auto y0 = pentodeStage.process (x);
-            s = (toneStackShare * toneStack.process (y0) + bypassShare * y0) * (1 - h);
-        }
-
-        if (h > triodeFadedOut)
-        {
-            const auto y2 = triodeStage2.process (interstageGain * triodeStage1.process (x));
-            s = s + toneStack.process (y2) * h;
-        }
-
         const auto cut = topCut.process (s * controls.master);
-        const auto powered = power.process (std::isfinite (cut) ? cut : 0.0);
+        return std::isfinite (cut) ? cut : 0.0;
+    }
+
+    /** Power stage and final DC blocker for the top-cut output. */
+    double processOutput (double cut)
+    {
+        const auto powered = power.process (cut);
         return outputHighPass.process (std::isfinite (powered) ? powered : 0.0);
     }
 

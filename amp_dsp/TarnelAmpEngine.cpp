@@ -116,6 +116,45 @@ void TarnelAmpEngine::advanceControls()
     lawsValid = true;
 }
 
+template <std::size_t numChannels>
+void TarnelAmpEngine::processChunk (float* const* data, std::size_t start, std::size_t count)
+{
+    // Every sample's controls first; then stage after stage over the chunk. A stage's result for a
+    // sample depends only on its own state and its input, so the order gives the same values as
+    // sample after sample.
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        advanceControls();
+        chunkControls[i] = controls;
+    }
+
+    using Signal = std::array<std::array<double, chunkSize>, std::max<std::size_t> (numChannels, 1)>;
+    Signal x, pentodeOut, triodeOut;
+
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t c = 0; c < numChannels; ++c)
+            x[c][i] = static_cast<double> (data[c][start + i]) * chunkControls[i].drive;
+
+    for (std::size_t i = 0; i < count; ++i)
+        if (AmpChannelState::pentodeActive (chunkControls[i].crossfade))
+            for (std::size_t c = 0; c < numChannels; ++c)
+                pentodeOut[c][i] = channels[c].pentodeStage.process (x[c][i]);
+
+    for (std::size_t i = 0; i < count; ++i)
+        if (AmpChannelState::triodeActive (chunkControls[i].crossfade))
+            for (std::size_t c = 0; c < numChannels; ++c)
+                triodeOut[c][i] = channels[c].processTriodes (x[c][i]);
+
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t c = 0; c < numChannels; ++c)
+            x[c][i] = channels[c].applyTopCut (channels[c].mixPaths (pentodeOut[c][i], triodeOut[c][i], chunkControls[i]),
+                                               chunkControls[i]);
+
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t c = 0; c < numChannels; ++c)
+            data[c][start + i] = static_cast<float> (channels[c].processOutput (x[c][i]));
+}
+
 void TarnelAmpEngine::process (const juce::dsp::AudioBlock<float>& block)
 {
     const auto numSamples = block.getNumSamples();
@@ -126,25 +165,19 @@ void TarnelAmpEngine::process (const juce::dsp::AudioBlock<float>& block)
     // Decaying filter tails must not fall into denormals.
     const juce::ScopedNoDenormals noDenormals;
     const auto numChannels = std::min<std::size_t> (block.getNumChannels(), channels.size());
-    auto* left = numChannels > 0 ? block.getChannelPointer (0) : nullptr;
-    auto* right = numChannels > 1 ? block.getChannelPointer (1) : nullptr;
+    float* data[] = { numChannels > 0 ? block.getChannelPointer (0) : nullptr,
+                      numChannels > 1 ? block.getChannelPointer (1) : nullptr };
 
-    for (std::size_t i = 0; i < numSamples; ++i)
+    for (std::size_t start = 0; start < numSamples; start += chunkSize)
     {
-        advanceControls();
+        const auto count = std::min (chunkSize, numSamples - start);
 
-        // The two channel states share nothing, so their samples can be computed side by side.
-        if (right != nullptr)
-        {
-            const auto l = channels[0].process (left[i], controls);
-            const auto r = channels[1].process (right[i], controls);
-            left[i] = static_cast<float> (l);
-            right[i] = static_cast<float> (r);
-        }
-        else if (left != nullptr)
-        {
-            left[i] = static_cast<float> (channels[0].process (left[i], controls));
-        }
+        if (numChannels == 2)
+            processChunk<2> (data, start, count);
+        else if (numChannels == 1)
+            processChunk<1> (data, start, count);
+        else
+            processChunk<0> (data, start, count);
     }
 }
 

@@ -64,7 +64,13 @@ public:
     static double topCutLaw (double t);
 
 private:
+    /** Samples per chunk: each stage runs over a chunk before the next, so that the recursions of
+        independent stages and channels overlap in the processor. */
+    static constexpr std::size_t chunkSize = 64;
+
     void advanceControls();
+    template <std::size_t numChannels>
+    void processChunk (float* const* data, std::size_t start, std::size_t count);
     void snapSmoothers();
 
     double sampleRate;
@@ -75,6 +81,7 @@ private:
     // The laws of the last sample, and the smoothed values they came from: a law is evaluated
     // again only when its smoother moved.
     AmpControls controls;
+    std::array<AmpControls, chunkSize> chunkControls {};
     std::array<float, ampParamCount> lawInputs {};
     bool lawsValid = false;
 };

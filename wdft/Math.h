@@ -182,8 +182,10 @@ inline double exp (double x)
     const auto r = (x - steps * detail::expStepSplit.head) - steps * detail::expStepSplit.tail;
 
     // Taylor series of e^r to r^6: the first term left out is below 4e-18.
+    // Evaluated in pairs of terms (Estrin) to keep the dependency chain short.
     static constexpr double c2 = 1.0 / 2, c3 = 1.0 / 6, c4 = 1.0 / 24, c5 = 1.0 / 120, c6 = 1.0 / 720;
-    const auto series = r * (1.0 + r * (c2 + r * (c3 + r * (c4 + r * (c5 + r * c6)))));
+    const auto r2 = r * r;
+    const auto series = (r + r2 * c2) + r2 * r * ((c3 + r * c4) + r2 * (c5 + r * c6));
 
     const auto stepCount = static_cast<std::int64_t> (steps);
     const auto j = stepCount & (detail::expTableSize - 1);
@@ -206,8 +208,11 @@ inline double log (double x)
 
     // log m = log c_j + log (1 + r), |r| <= 1/128; series to r^7, the first term left out below 2e-18.
     const auto r = m * detail::logTable.inverseCentre[j] - 1.0;
+    // Evaluated in pairs of terms (Estrin) to keep the dependency chain short.
     static constexpr double c2 = -1.0 / 2, c3 = 1.0 / 3, c4 = -1.0 / 4, c5 = 1.0 / 5, c6 = -1.0 / 6, c7 = 1.0 / 7;
-    const auto log1p = r + r * r * (c2 + r * (c3 + r * (c4 + r * (c5 + r * (c6 + r * c7)))));
+    const auto r2 = r * r;
+    const auto r4 = r2 * r2;
+    const auto log1p = r + r2 * ((c2 + r * c3) + r2 * (c4 + r * c5) + r4 * (c6 + r * c7));
 
     return exponent * detail::ln2Split.head
            + (detail::logTable.logOfCentre[j] + (exponent * detail::ln2Split.tail + log1p));

@@ -67,7 +67,7 @@ namespace detail
         const auto index = static_cast<int> (position);
         const auto t = position - index;
         const auto& s = omegaTable[(std::size_t) index];
-        return s.c0 + t * (s.c1 + t * (s.c2 + t * s.c3));
+        return (s.c0 + t * s.c1) + t * t * (s.c2 + t * s.c3);
     }
 
     /** Starting value for x >= omegaTableEnd: w = x - L + L/x + L (L - 2) / (2 x^2), L = ln x,
