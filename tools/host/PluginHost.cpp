@@ -1,9 +1,14 @@
 #include "PluginHost.h"
 
+#include "EditorWindow.h"
+#include "HostApplication.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 
 namespace emberlode_host
@@ -42,6 +47,21 @@ juce::AudioChannelSet channelSetFor (int numChannels)
 
 struct HostRuntime::Impl
 {
+    Impl()
+    {
+        // As an application JUCE turns Ctrl-C into a request to leave a dispatch loop that a tool
+        // may not be running; the default keeps Ctrl-C ending the process.
+        std::signal (SIGINT, SIG_DFL);
+    }
+
+    static bool registerApplication()
+    {
+        HostApplication::registerAsProcessApplication();
+        return true;
+    }
+
+    // Before the initialiser, so that the X error handlers are in place when a window opens.
+    bool registered = registerApplication();
     juce::ScopedJuceInitialiser_GUI initialiser;
 };
 
@@ -84,12 +104,15 @@ struct HostedPlugin::Impl
     juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     juce::MidiBuffer midi;
+    std::unique_ptr<EditorWindow> editorWindow;
 };
 
 HostedPlugin::HostedPlugin (std::unique_ptr<Impl> implToUse) : impl (std::move (implToUse)) {}
 
 HostedPlugin::~HostedPlugin()
 {
+    closeEditorWindow();
+
     if (impl->instance != nullptr)
         impl->instance->releaseResources();
 }
@@ -224,4 +247,88 @@ void HostedPlugin::restoreState (const std::vector<std::uint8_t>& state)
 {
     impl->instance->setStateInformation (state.data(), (int) state.size());
 }
+
+std::uint32_t WindowCapture::pixelAt (int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return 0;
+
+    return pixels[(size_t) y * (size_t) width + (size_t) x];
+}
+
+bool HostedPlugin::openEditorWindow (std::string& error)
+{
+    if (impl->editorWindow != nullptr)
+        return true;
+
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    {
+        error = "DISPLAY is not set: an editor window needs an X server (run under xvfb-run)";
+        return false;
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (impl->instance->createEditorIfNeeded());
+
+    if (editor == nullptr)
+    {
+        error = "the plug-in made no editor";
+        return false;
+    }
+
+    impl->editorWindow = std::make_unique<EditorWindow> (std::move (editor));
+
+    if (impl->editorWindow->getPeer() == nullptr)
+    {
+        impl->editorWindow.reset();
+        error = "could not open a window on the display";
+        return false;
+    }
+
+    return true;
+}
+
+bool HostedPlugin::isEditorWindowOpen() const { return impl->editorWindow != nullptr; }
+
+bool HostedPlugin::captureEditorWindow (const std::string& pngPath, WindowCapture& capture, std::string& error) const
+{
+    if (impl->editorWindow == nullptr)
+    {
+        error = "no editor window is open";
+        return false;
+    }
+
+    // The plug-in draws into its own X window inside ours, so only the X server has the whole
+    // picture: a snapshot of our component tree would show the black behind it.
+    const auto windowId = (juce::pointer_sized_uint) impl->editorWindow->getWindowHandle();
+    const auto png = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (pngPath));
+    png.deleteFile();
+    const auto command = "xwd -silent -id " + juce::String (windowId) + " | /usr/bin/convert xwd:- png:" + png.getFullPathName().quoted();
+
+    if (std::system (command.toRawUTF8()) != 0 || ! png.existsAsFile())
+    {
+        error = "the screenshot failed: " + toStd (command);
+        return false;
+    }
+
+    const auto image = juce::ImageFileFormat::loadFrom (png);
+
+    if (! image.isValid())
+    {
+        error = "the screenshot is not a readable PNG: " + toStd (png.getFullPathName());
+        return false;
+    }
+
+    capture.width = image.getWidth();
+    capture.height = image.getHeight();
+    capture.pixels.clear();
+    capture.pixels.reserve ((size_t) capture.width * (size_t) capture.height);
+
+    for (int y = 0; y < capture.height; ++y)
+        for (int x = 0; x < capture.width; ++x)
+            capture.pixels.push_back (image.getPixelAt (x, y).getARGB());
+
+    return true;
+}
+
+void HostedPlugin::closeEditorWindow() { impl->editorWindow.reset(); }
 } // namespace emberlode_host

@@ -63,6 +63,17 @@ std::vector<PluginClassInfo> scanBundle (const std::string& bundlePath, std::str
 /** The VST3 parameter ID a plug-in built on the framework gives to a parameter's string ID. */
 std::string vstIdForParameter (const std::string& parameterId);
 
+/** A screenshot of a window: its size and its pixels as 0xAARRGGBB, row after row. */
+struct WindowCapture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    /** The pixel at a position, or 0 outside the capture. */
+    std::uint32_t pixelAt (int x, int y) const;
+};
+
 /** One instance of a plug-in loaded from a bundle, driven the way a DAW drives it. */
 class HostedPlugin
 {
@@ -121,6 +132,20 @@ public:
 
     /** Restores a state previously saved. */
     void restoreState (const std::vector<std::uint8_t>& state);
+
+    /** Opens the plug-in's editor in a top-level window of the editor's size on the X display;
+        false with an error text when there is no display or no editor. Message thread only. */
+    bool openEditorWindow (std::string& error);
+
+    /** Whether the editor window is open. */
+    bool isEditorWindowOpen() const;
+
+    /** Screenshots the open editor window as the X server shows it (xwd), writes it as a PNG file
+        (ImageMagick's convert) and reads the pixels back; false with an error text on failure. */
+    bool captureEditorWindow (const std::string& pngPath, WindowCapture& capture, std::string& error) const;
+
+    /** Deletes the editor and closes its window; nothing happens when none is open. */
+    void closeEditorWindow();
 
 private:
     struct Impl;
