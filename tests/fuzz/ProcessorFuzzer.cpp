@@ -145,5 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         }
     }
 
+    // Deliver the latency updates the parameter changes posted, as a host's message thread would.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     return 0;
 }
