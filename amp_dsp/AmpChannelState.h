@@ -42,8 +42,8 @@ struct AmpChannelState
     /** True when the "Dual Triode" path runs at this crossfade. */
     static bool triodeActive (double crossfade) { return crossfade > triodeFadedOut; }
 
-    /** The driven input through both dual-triode stages. */
-    double processTriodes (double x) { return triodeStage2.process (interstageGain * triodeStage1.process (x)); }
+    /** Gain between the two dual-triode stages. */
+    static constexpr double interstageGain = 1.35;
 
     /** The tone stack's controls, then the mix of the active paths before the master volume; the
         tone stack runs once per active path, pentode first. */
@@ -76,12 +76,8 @@ struct AmpChannelState
         return std::isfinite (cut) ? cut : 0.0;
     }
 
-    /** Power stage and final DC blocker for the top-cut output. */
-    double processOutput (double cut)
-    {
-        const auto powered = power.process (cut);
-        return outputHighPass.process (std::isfinite (powered) ? powered : 0.0);
-    }
+    /** The final DC blocker for the power-stage output. */
+    double blockDc (double powered) { return outputHighPass.process (std::isfinite (powered) ? powered : 0.0); }
 
     /** The single stage of the "Pentode" channel. */
     ValveStage pentodeStage;
@@ -108,8 +104,6 @@ private:
     static constexpr double triodeFadedOut = 0.001; // the dual-triode path runs above this crossfade
     static constexpr double toneStackShare = 0.55; // of the pentode path through the tone stack
     static constexpr double bypassShare = 0.45; // of the pentode path around it
-    static constexpr double interstageGain = 1.35;
-
     double appliedTopCutHz; // the top-cut frequency last written, NaN when none is
 };
 } // namespace amp_dsp

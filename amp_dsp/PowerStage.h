@@ -32,27 +32,17 @@ public:
     void reset();
 
     /** One sample: the stage output (including outputGain) for the top-cut output v. */
-    double process (double v)
+    double process (double v) { return finish (gridDiodes.reflect (driveGrid (v))); }
+
+    /** One sample of two independent stages, phase by phase, so that their diode solutions overlap. */
+    static void processPair (PowerStage& first, double& v0, PowerStage& second, double& v1)
     {
-        if (! std::isfinite (v))
-            v = 0;
-
-        // The supply sags with the envelope of earlier samples.
-        supplyFactor = std::clamp (1.0 - params.sagDepth * envelope, minimumSupplyFactor, 1.0);
-        gridSource.setVoltage (sourceVoltage (v));
-        gridDiodes.process();
-
-        const auto limit = supplyFactor * params.headroom;
-        const auto y = limit * curve_math::tanh (limiterGain * gridResistor.voltage() / std::max (limit, minimumLimitDivisor));
-        const auto bandLimited = lowPass.process (highPass.process (y));
-
-        const auto level = std::min (envelopeGain * std::abs (y), maximumEnvelopeInput);
-        const auto c = level > envelope ? attackCoef : releaseCoef;
-        envelope = (1.0 - c) * level + c * envelope;
-        previousOutput = std::clamp (bandLimited, -maximumFeedbackSignal, maximumFeedbackSignal);
-
-        const auto r = dcBlock.process (bandLimited) * params.outputGain;
-        return std::isfinite (r) ? r : 0.0;
+        const auto a0 = first.driveGrid (v0);
+        const auto a1 = second.driveGrid (v1);
+        const auto b0 = first.gridDiodes.reflect (a0);
+        const auto b1 = second.gridDiodes.reflect (a1);
+        v0 = first.finish (b0);
+        v1 = second.finish (b1);
     }
 
     /** Supply sag of the last sample in dB: 0 with no sag, never below 20 log10 (0.55). */
@@ -82,6 +72,37 @@ public:
     static constexpr double maximumDrive = 16.0;
 
 private:
+    /** Supply factor from the envelope of earlier samples, the grid source from v; returns the wave
+        the network sends to the diodes. */
+    double driveGrid (double v)
+    {
+        if (! std::isfinite (v))
+            v = 0;
+
+        supplyFactor = std::clamp (1.0 - params.sagDepth * envelope, minimumSupplyFactor, 1.0);
+        gridSource.setVoltage (sourceVoltage (v));
+        return gridJunction.reflected();
+    }
+
+    /** Sends the diodes' wave down, then limit, band limit, envelope, feedback memory, DC blocker. */
+    double finish (double diodeWave)
+    {
+        gridJunction.incident (diodeWave);
+        const auto limit = supplyFactor * params.headroom;
+        // The gain depends only on the supply, so it is ready before the grid voltage is.
+        const auto limiterScale = limiterGain / std::max (limit, minimumLimitDivisor);
+        const auto y = limit * curve_math::tanh (gridResistor.voltage() * limiterScale);
+        const auto bandLimited = lowPass.process (highPass.process (y));
+
+        const auto level = std::min (envelopeGain * std::abs (y), maximumEnvelopeInput);
+        const auto c = level > envelope ? attackCoef : releaseCoef;
+        envelope = (1.0 - c) * level + c * envelope;
+        previousOutput = std::clamp (bandLimited, -maximumFeedbackSignal, maximumFeedbackSignal);
+
+        const auto r = dcBlock.process (bandLimited) * params.outputGain;
+        return std::isfinite (r) ? r : 0.0;
+    }
+
     using Source = wdft::ResistiveVoltageSourceT<double>;
     using Capacitor = wdft::CapacitorT<double>;
     using Resistor = wdft::ResistorT<double>;

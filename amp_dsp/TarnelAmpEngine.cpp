@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace amp_dsp
 {
@@ -128,22 +129,50 @@ void TarnelAmpEngine::processChunk (float* const* data, std::size_t start, std::
         chunkControls[i] = controls;
     }
 
-    using Signal = std::array<std::array<double, chunkSize>, std::max<std::size_t> (numChannels, 1)>;
+    using Signal = std::array<std::array<double, chunkSize>, numChannels>;
     Signal x, pentodeOut, triodeOut;
 
     for (std::size_t i = 0; i < count; ++i)
         for (std::size_t c = 0; c < numChannels; ++c)
             x[c][i] = static_cast<double> (data[c][start + i]) * chunkControls[i].drive;
 
+    // A pair of channel states goes through each stage side by side.
+    const auto stageStep = [this] (auto member, Signal& signal, std::size_t i, double gain) {
+        if constexpr (numChannels == 2)
+        {
+            signal[0][i] *= gain;
+            signal[1][i] *= gain;
+            std::remove_reference_t<decltype (channels[0].*member)>::processPair (channels[0].*member, signal[0][i],
+                                                                                  channels[1].*member, signal[1][i]);
+        }
+        else
+        {
+            for (std::size_t c = 0; c < numChannels; ++c)
+                signal[c][i] = (channels[c].*member).process (gain * signal[c][i]);
+        }
+    };
+
     for (std::size_t i = 0; i < count; ++i)
         if (AmpChannelState::pentodeActive (chunkControls[i].crossfade))
+        {
             for (std::size_t c = 0; c < numChannels; ++c)
-                pentodeOut[c][i] = channels[c].pentodeStage.process (x[c][i]);
+                pentodeOut[c][i] = x[c][i];
+
+            stageStep (&AmpChannelState::pentodeStage, pentodeOut, i, 1.0);
+        }
 
     for (std::size_t i = 0; i < count; ++i)
         if (AmpChannelState::triodeActive (chunkControls[i].crossfade))
+        {
             for (std::size_t c = 0; c < numChannels; ++c)
-                triodeOut[c][i] = channels[c].processTriodes (x[c][i]);
+                triodeOut[c][i] = x[c][i];
+
+            stageStep (&AmpChannelState::triodeStage1, triodeOut, i, 1.0);
+        }
+
+    for (std::size_t i = 0; i < count; ++i)
+        if (AmpChannelState::triodeActive (chunkControls[i].crossfade))
+            stageStep (&AmpChannelState::triodeStage2, triodeOut, i, AmpChannelState::interstageGain);
 
     for (std::size_t i = 0; i < count; ++i)
         for (std::size_t c = 0; c < numChannels; ++c)
@@ -151,8 +180,11 @@ void TarnelAmpEngine::processChunk (float* const* data, std::size_t start, std::
                                                chunkControls[i]);
 
     for (std::size_t i = 0; i < count; ++i)
+        stageStep (&AmpChannelState::power, x, i, 1.0);
+
+    for (std::size_t i = 0; i < count; ++i)
         for (std::size_t c = 0; c < numChannels; ++c)
-            data[c][start + i] = static_cast<float> (channels[c].processOutput (x[c][i]));
+            data[c][start + i] = static_cast<float> (channels[c].blockDc (x[c][i]));
 }
 
 void TarnelAmpEngine::process (const juce::dsp::AudioBlock<float>& block)
@@ -168,16 +200,23 @@ void TarnelAmpEngine::process (const juce::dsp::AudioBlock<float>& block)
     float* data[] = { numChannels > 0 ? block.getChannelPointer (0) : nullptr,
                       numChannels > 1 ? block.getChannelPointer (1) : nullptr };
 
+    if (numChannels == 0)
+    {
+        // The smoothers move with time even when there is nothing to process.
+        for (std::size_t i = 0; i < numSamples; ++i)
+            advanceControls();
+
+        return;
+    }
+
     for (std::size_t start = 0; start < numSamples; start += chunkSize)
     {
         const auto count = std::min (chunkSize, numSamples - start);
 
         if (numChannels == 2)
             processChunk<2> (data, start, count);
-        else if (numChannels == 1)
-            processChunk<1> (data, start, count);
         else
-            processChunk<0> (data, start, count);
+            processChunk<1> (data, start, count);
     }
 }
 

@@ -32,18 +32,19 @@ public:
     void reset();
 
     /** One sample: the stage output for input voltage x (non-finite input counts as 0). */
-    double process (double x)
+    double process (double x) { return shape (settleGrid (gridDiode.reflect (driveGrid (x)))); }
+
+    /** One sample of two independent stages, phase by phase, so that their diode solutions overlap. */
+    static void processPair (ValveStage& first, double& x0, ValveStage& second, double& x1)
     {
-        if (! std::isfinite (x))
-            x = 0;
-
-        source.setVoltage (std::clamp (x * params.inputGain, -maximumSourceVoltage, maximumSourceVoltage));
-        gridDiode.process();
-
-        const auto gridVoltage = gridNode.voltage();
-        const auto u = params.bias + gridVoltage + params.brightAmount * brightFilter.process (gridVoltage);
-        const auto r = outputFilter.process (transferCurve (u) + restOutputCompensation);
-        return std::isfinite (r) ? r : 0.0;
+        const auto a0 = first.driveGrid (x0);
+        const auto a1 = second.driveGrid (x1);
+        const auto b0 = first.gridDiode.reflect (a0);
+        const auto b1 = second.gridDiode.reflect (a1);
+        const auto u0 = first.settleGrid (b0);
+        const auto u1 = second.settleGrid (b1);
+        x0 = first.shape (u0);
+        x1 = second.shape (u1);
     }
 
     /** The grid voltage of the last sample. */
@@ -87,6 +88,31 @@ private:
     using GridJunction = wdft::WDFParallelT<double, InputBranch, GridNode>;
 
     void updateCurveConstants();
+
+    /** Sets the grid source for input x and returns the wave the network sends to the diode. */
+    double driveGrid (double x)
+    {
+        if (! std::isfinite (x))
+            x = 0;
+
+        source.setVoltage (std::clamp (x * params.inputGain, -maximumSourceVoltage, maximumSourceVoltage));
+        return gridJunction.reflected();
+    }
+
+    /** Sends the diode's wave down the network and returns the curve input u. */
+    double settleGrid (double diodeWave)
+    {
+        gridJunction.incident (diodeWave);
+        const auto gridVoltage = gridNode.voltage();
+        return params.bias + gridVoltage + params.brightAmount * brightFilter.process (gridVoltage);
+    }
+
+    /** The curve, its rest compensation and the output coupling. */
+    double shape (double u)
+    {
+        const auto r = outputFilter.process (transferCurve (u) + restOutputCompensation);
+        return std::isfinite (r) ? r : 0.0;
+    }
 
     static constexpr double negativeSwingSlope = 0.85; // the curve's slope below u = 0, relative to above
     static constexpr double kneeExponent = 2.2;

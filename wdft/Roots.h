@@ -59,11 +59,10 @@ public:
     }
 
     /** One sample of the tree: waves up, the diode's reflection, waves down. */
-    void process()
-    {
-        const auto a = next.reflected();
-        next.incident (a + twoRIs - twoVt * omega (omegaOffset + a * inverseVt));
-    }
+    void process() { next.incident (reflect (next.reflected())); }
+
+    /** The diode's reflected wave for incident wave a; lets a caller interleave two trees. */
+    double reflect (double a) const { return a + twoRIs - twoVt * omega (omegaOffset + a * inverseVt); }
 
 private:
     Next& next;
@@ -102,12 +101,14 @@ public:
     }
 
     /** One sample of the tree: waves up, the pair's reflection, waves down. */
-    void process()
+    void process() { next.incident (reflect (next.reflected())); }
+
+    /** The pair's reflected wave for incident wave a; lets a caller interleave two trees. */
+    double reflect (double a) const
     {
-        const auto a = next.reflected();
         const auto drive = std::abs (a) * inverseVt;
         const auto magnitude = twoVt * (omega (logRIsOverVt + drive) - omega (logRIsOverVt - drive));
-        next.incident (a - std::copysign (magnitude, a));
+        return a - std::copysign (magnitude, a);
     }
 
 private:
