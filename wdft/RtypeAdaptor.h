@@ -49,9 +49,6 @@ public:
     /** The waves the ports reflected in the last sample (the a_k). */
     const Waves& getPortWaves() const { return fromPorts; }
 
-    /** The waves sent back to the ports in the last sample (the b_i). */
-    const Waves& getWavesToPorts() const { return toPorts; }
-
     /** One sample: gather the ports' reflections, scatter, send the results back. */
     void process()
     {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -110,6 +111,9 @@ TEST_P (EngineExactness, FollowsTheLiteralModelSampleBySample)
             peak = std::max (peak, (double) std::abs (slow.getSample (c, n)));
         }
 
+    char figure[32];
+    std::snprintf (figure, sizeof (figure), "%.3g", worst);
+    RecordProperty ("worstDifference", figure);
     EXPECT_GT (peak, 0.3); // the comparison is made on a loud, working amplifier
     EXPECT_LT (worst, 1e-5);
     EXPECT_LT (worstSag, 1e-4f);
