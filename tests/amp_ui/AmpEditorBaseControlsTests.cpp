@@ -3,6 +3,7 @@
 // values from their parameters, toggling buttons that follow their parameters both ways, the
 // look-and-feel reaching every control, and specs that name a missing or non-choice parameter.
 #include "amp_ui/AmpLookAndFeel.h"
+#include "support/JucePrinters.h"
 #include "support/MessageLoop.h"
 #include "support/TarnelEditorUnderTest.h"
 

@@ -1,18 +1,13 @@
 // Where the editor puts every control in its fixed 940 x 560 window: the amplifier's columns for
 // the six Tarnel specs, for no specs and for a spec that is both toggle and choice; the frame
 // knobs; the header; the cabinet section; and the status lines' justification.
+#include "support/JucePrinters.h"
 #include "support/TarnelEditorUnderTest.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <map>
-
-namespace juce
-{
-// Readable failures: "30 446 190 26" rather than raw bytes.
-static void PrintTo (const Rectangle<int>& rectangle, std::ostream* stream) { *stream << rectangle.toString(); }
-} // namespace juce
 
 namespace
 {

@@ -2,6 +2,7 @@
 // pilot lamp and its glow, title texts, the three panels with the amplifier panel's outline, and the
 // sag meter whose fill follows sagDb (empty at 0 dB or for a value that is not a number, 65 px at
 // -2.25 dB, full from -4.5 dB). Each snapshot is also written as a PNG into the working directory.
+#include "support/JucePrinters.h"
 #include "support/PixelChecks.h"
 #include "support/TarnelEditorUnderTest.h"
 

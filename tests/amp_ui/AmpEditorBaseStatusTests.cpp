@@ -1,13 +1,16 @@
-// The cabinet status lines and the file chooser's completion: the lines are empty until the 50 ms
-// timer first runs, then name each slot's response and its source rate; a chosen existing file is
-// requested for its slot and shows at the next tick; a directory, a vanished path or a cancel
-// changes nothing.
+// The 50 ms timer and the file chooser's completion: the status lines are empty until the timer
+// first runs, then name each slot's response and its source rate; once they are set, the timer
+// repaints nothing but the meter, 20 times a second; a chosen existing file is requested for its
+// slot and shows at the next tick; a directory, a vanished path or a cancel changes nothing.
+#include "support/JucePrinters.h"
 #include "support/MessageLoop.h"
 #include "support/TarnelEditorUnderTest.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -48,6 +51,31 @@ juce::String statusOf (TarnelEditorUnderTest& underTest, const char* label)
     return underTest.control<juce::Label> (label).getText();
 }
 
+/** Stands in for the editor's cached image to see every area that it or a child asks to repaint,
+    without a window. */
+struct RepaintRecorder final : public juce::CachedComponentImage
+{
+    explicit RepaintRecorder (juce::Rectangle<int> wholeArea) : whole (wholeArea) {}
+
+    void paint (juce::Graphics&) override {}
+    void releaseResources() override {}
+
+    bool invalidateAll() override
+    {
+        areas.push_back (whole);
+        return true;
+    }
+
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.push_back (area);
+        return true;
+    }
+
+    juce::Rectangle<int> whole;
+    std::vector<juce::Rectangle<int>> areas;
+};
+
 TEST (AmpEditorBaseStatus, LinesNameTheDefaultCabinetsFromTheFirstTick)
 {
     TarnelEditorUnderTest underTest;
@@ -59,6 +87,32 @@ TEST (AmpEditorBaseStatus, LinesNameTheDefaultCabinetsFromTheFirstTick)
 
     EXPECT_EQ (statusOf (underTest, "irAStatusLabel"), "IR A: 1x12 Open Alnico (48000 Hz)");
     EXPECT_EQ (statusOf (underTest, "irBStatusLabel"), "IR B: 1x12 Open Ceramic (48000 Hz)");
+}
+
+TEST (AmpEditorBaseStatus, IdleTimerRepaintsOnlyTheMeterTwentyTimesASecond)
+{
+    constexpr int watchMs = 500; // ten ticks of the timer
+    const juce::Rectangle<int> meterArea { 500, 20, 140, 26 };
+    TarnelEditorUnderTest underTest;
+    ASSERT_NE (underTest.editor, nullptr);
+    underTest.editor->setVisible (true); // as a host shows it; hidden components repaint nothing
+    auto* recorder = new RepaintRecorder (underTest.editor->getLocalBounds());
+    underTest.editor->setCachedComponentImage (recorder); // the editor owns it from here
+
+    emberlode_test::runMessageLoopFor (oneTickMs);
+    const auto& firstTicks = recorder->areas;
+    const auto statusArea = underTest.control<juce::Label> ("irAStatusLabel").getBounds();
+    EXPECT_NE (std::find (firstTicks.begin(), firstTicks.end(), statusArea), firstTicks.end()) << "the first tick sets the status lines";
+
+    recorder->areas.clear();
+    emberlode_test::runMessageLoopFor (watchMs);
+    const auto& idle = recorder->areas;
+
+    EXPECT_GE (idle.size(), 5u);
+    EXPECT_LE (idle.size(), 12u);
+
+    for (const auto& area : idle)
+        EXPECT_EQ (area, meterArea);
 }
 
 TEST (AmpEditorBaseStatus, ChooserResultIsRequestedOnlyWhenItIsAnExistingFile)

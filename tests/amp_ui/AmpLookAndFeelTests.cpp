@@ -2,6 +2,7 @@
 // its knob as drawn: track and value arc radii, the value arc's sweep, cap, shadow, gradient and
 // pointer colours, and a disabled knob that changes only its value arc to grey.
 #include "amp_ui/AmpLookAndFeel.h"
+#include "support/JucePrinters.h"
 #include "support/PixelChecks.h"
 
 #include <gtest/gtest.h>
