@@ -1,0 +1,20 @@
+#pragma once
+
+// The tool's jobs, one function each; every one throws ToolError on bad input.
+
+#include "CommandLine.h"
+
+namespace emberlode_render
+{
+/** Renders the input file, or the built-in demo, through the plug-in into the output file. */
+void runRender (const Options& options);
+
+/** Writes the built-in demo phrase itself, dry, to the output file. */
+void runWriteDemoDi (const Options& options);
+
+/** Prints every parameter with its range or choices and its default. */
+void runListParameters (const Options& options);
+
+/** Measures the plug-in's real-time factor for every oversampling choice, mono and stereo. */
+void runBenchmark (const Options& options);
+} // namespace emberlode_render

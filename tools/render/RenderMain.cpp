@@ -1,0 +1,62 @@
+// emberlode-render: runs Emberlode.vst3 over audio files (or its built-in guitar demo) through
+// the VST3 interface, lists its parameters and measures what an instance costs.
+#include "Commands.h"
+#include "CommandLine.h"
+#include "ToolError.h"
+
+#include "PluginHost.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace
+{
+constexpr int exitToolError = 1;
+constexpr int exitUsageError = 2;
+
+void runCommand (const emberlode_render::Options& options)
+{
+    using emberlode_render::Command;
+
+    if (options.command == Command::writeDemoDi)
+        return emberlode_render::runWriteDemoDi (options);
+
+    const emberlode_host::HostRuntime runtime;
+
+    switch (options.command)
+    {
+        case Command::listParameters: return emberlode_render::runListParameters (options);
+        case Command::benchmark: return emberlode_render::runBenchmark (options);
+        case Command::render: return emberlode_render::runRender (options);
+        case Command::writeDemoDi:
+        case Command::help: return;
+    }
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    try
+    {
+        const auto options = emberlode_render::parseCommandLine ({ argv + 1, argv + argc });
+
+        if (options.command == emberlode_render::Command::help)
+        {
+            std::fputs (emberlode_render::usageText().c_str(), stdout);
+            return 0;
+        }
+
+        runCommand (options);
+        return 0;
+    }
+    catch (const emberlode_render::UsageError& error)
+    {
+        std::fprintf (stderr, "emberlode-render: error: %s (see emberlode-render --help)\n", error.what());
+        return exitUsageError;
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf (stderr, "emberlode-render: error: %s\n", error.what());
+        return exitToolError;
+    }
+}
