@@ -294,7 +294,8 @@ void AmpEditorBase::layoutFrameKnobs()
 
 void AmpEditorBase::layoutCabinetSection()
 {
-    // Slot A on the left edge, slot B on the right edge, blend and switches around the middle.
+    // Slot A on the left edge, slot B on the right edge, blend and switches around the middle;
+    // mid is half the run between the 30 px side margins, so mid + 30 is the window's centre.
     const auto width = getWidth();
     const auto mid = (width - 60) / 2;
 
@@ -324,8 +325,9 @@ void AmpEditorBase::paint (juce::Graphics& g)
 void AmpEditorBase::paintHeader (juce::Graphics& g)
 {
     g.setColour (headerColour);
-    g.fillRect (0, 0, getWidth(), 64);
+    g.fillRect (0, 0, getWidth(), 64); // the header band behind title, meter and oversampling
 
+    // Pilot lamp: a 14 px lamp in a glow that fades out 22 px from its centre.
     g.setGradientFill (juce::ColourGradient (theme.accent.brighter (pilotGlowBrightening), 26.0f, 32.0f,
                                              theme.accent.withAlpha (0.0f), 48.0f, 32.0f, true));
     g.fillEllipse (6.0f, 12.0f, 40.0f, 40.0f);
@@ -336,6 +338,7 @@ void AmpEditorBase::paintHeader (juce::Graphics& g)
     drawLeftText (g, subtitleText, captionColour, ampFont (subtitleHeight), { 52.0f, 36.0f, 460.0f, 18.0f });
     drawLeftText (g, "B+ SAG", captionColour, ampFont (meterCaptionHeight, juce::Font::bold), { 500.0f, 8.0f, 130.0f, 13.0f });
 
+    // Sag meter: the bar grows from the left over its track.
     g.setColour (meterTrackColour);
     g.fillRoundedRectangle (meterTrack, meterCorner);
     g.setColour (theme.accent);
@@ -346,6 +349,8 @@ void AmpEditorBase::paintPanels (juce::Graphics& g)
 {
     const auto panelWidth = (float) getWidth() - 32.0f; // 16 px margins on both sides
 
+    // Top to bottom: the amplifier's own panel with its heavier outline, the frame knobs' panel and
+    // the cabinet panel; rows are (x, y, width, height), corner size, fill, outline, thickness.
     fillAndOutline (g, { 16.0f, 76.0f, panelWidth, 198.0f }, 10.0f, theme.ampPanel, theme.ampPanelOutline, 2.0f);
     fillAndOutline (g, { 16.0f, 286.0f, panelWidth, 118.0f }, 8.0f, framePanelColour, frameOutlineColour, 1.0f);
     fillAndOutline (g, { 16.0f, 416.0f, panelWidth, 130.0f }, 8.0f, theme.cabinetPanel, cabinetOutlineColour, 1.0f);
