@@ -52,6 +52,11 @@ struct AmpEditorBaseTestAccess
         return { editor.ampChoices.size(), editor.ampKnobs.size(), editor.ampToggles.size() };
     }
 
+    /** The header texts and the theme the editor was built with. */
+    static const juce::String& title (const AmpEditorBase& editor) { return editor.titleText; }
+    static const juce::String& subtitle (const AmpEditorBase& editor) { return editor.subtitleText; }
+    static const AmpTheme& theme (const AmpEditorBase& editor) { return editor.theme; }
+
     /** What the native chooser's completion handler does with its result. */
     static void completeChooser (AmpEditorBase& editor, amp_dsp::DualIRLoader::Slot slot, const juce::File& result)
     {
