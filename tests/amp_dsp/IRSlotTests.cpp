@@ -221,6 +221,25 @@ TEST_F (IRSlotTest, DroppingAnIncomingResponseKeepsTheHeardOneAndMakesTheNextSwi
     }
 }
 
+TEST_F (IRSlotTest, APrepareAtAnotherRateKeepsTheHeardResponsePlaying)
+{
+    // Until the reloaded response arrives the old one goes on sounding (the convolver adapts it to
+    // the new rate itself), rather than falling silent or back to the dry input.
+    prepare (48000.0);
+    juce::AudioBuffer<float> response (1, 48);
+
+    for (auto i = 0; i < 48; ++i)
+        response.setSample (0, i, 0.03f);
+
+    install (std::move (response));
+    runConstant (2);
+    slot.dropIncomingResponse();
+    prepare (44100.0);
+
+    const auto wet = runConstant (2);
+    EXPECT_NEAR (wet.back(), 48 * 0.03f, 0.2f); // its sum, the response's gain for a constant input
+}
+
 TEST_F (IRSlotTest, PrepareRestartsARunningCrossfadeFromItsBeginning)
 {
     prepare (48000.0);
