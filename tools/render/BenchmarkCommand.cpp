@@ -138,7 +138,7 @@ void runBenchmark (const Options& options)
                  demoSampleRate, benchBlockSize, options.benchSeconds, runsPerConfiguration);
     std::printf ("machine: %s, %u hardware threads; CPU is the share of one core needed to keep up with real time\n\n",
                  processorModel().c_str(), std::thread::hardware_concurrency());
-    std::printf ("%-12s  %-16s  %-7s  %-22s  %-22s\n", "oversampling", "filter", "latency", layouts[0].heading, layouts[1].heading);
+    std::printf ("%-12s  %-16s  %-7s  %-26s%s\n", "oversampling", "filter", "latency", layouts[0].heading, layouts[1].heading);
     std::fflush (stdout);
 
     for (const auto& mode : modes)
@@ -152,7 +152,8 @@ void runBenchmark (const Options& options)
                 const auto result = measure (bundle, factor, mode, layout.channels, options.benchSeconds);
                 latency = result.latencySamples;
                 char cell[64];
-                std::snprintf (cell, sizeof (cell), "%8.1fx  CPU %6.2f%%  ", result.medianRealTimeFactor, percent / result.medianRealTimeFactor);
+                std::snprintf (cell, sizeof (cell), "%s%8.1fx  CPU %6.2f%%", cells.empty() ? "" : "    ", result.medianRealTimeFactor,
+                               percent / result.medianRealTimeFactor);
                 cells += cell;
             }
 

@@ -25,6 +25,7 @@ struct Voicing
     double releaseSeconds;
     float damping;
     float pickPosition;
+    float attackBrightness;
     double vibratoSemitones;
 };
 
@@ -33,12 +34,12 @@ Voicing voicingFor (Articulation articulation)
 {
     switch (articulation)
     {
-        case Articulation::palmMuted: return { 0.18, 0.04, 0.55f, 0.2f, 0.0 };
-        case Articulation::sustained: return { 6.0, 0.12, 0.12f, 0.18f, 0.35 };
+        case Articulation::palmMuted: return { 0.18, 0.04, 0.75f, 0.2f, 0.08f, 0.0 };
+        case Articulation::sustained: return { 8.0, 0.12, 0.1f, 0.18f, 1.0f, 0.35 };
         case Articulation::open: break;
     }
 
-    return { 3.5, 0.08, 0.15f, 0.14f, 0.0 };
+    return { 6.0, 0.08, 0.12f, 0.14f, 1.0f, 0.0 };
 }
 
 double frequencyOf (const ScoreNote& note)
@@ -82,6 +83,7 @@ std::vector<float> renderGuitarDemo()
             PluckSettings pluck;
             pluck.frequencyHz = frequencyOf (note);
             pluck.velocity = note.velocity;
+            pluck.attackBrightness = voicing.attackBrightness;
             pluck.pickPosition = voicing.pickPosition;
             pluck.decaySeconds = voicing.decaySeconds;
             pluck.damping = voicing.damping;

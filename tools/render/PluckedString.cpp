@@ -14,8 +14,8 @@ constexpr double gainGlideSeconds = 0.003;      // a release takes hold without 
 constexpr double vibratoRampSeconds = 0.4;
 constexpr double releasesUntilFinished = 5.0;   // five release times: -300 dB
 constexpr double semitonesPerOctave = 12.0;
-constexpr float softestPickPole = 0.75f;        // a soft pick barely excites the top
-constexpr float pickPoleRangeOverVelocity = 0.6f;
+constexpr float softestPickPole = 0.9f;         // a soft pick barely excites the top
+constexpr float pickPoleRangeOverVelocity = 0.3f;
 
 /** Deterministic white noise (xorshift32), the same on every platform. */
 class NoiseSource
@@ -73,15 +73,19 @@ void PluckedString::fillExcitation (const PluckSettings& pluck)
     const auto length = std::max<std::size_t> (2, (std::size_t) std::lround (sampleRate / pluck.frequencyHz));
     NoiseSource noise (pluck.noiseSeed);
 
-    // A harder pick is brighter: less low-pass on the noise.
-    const auto pole = softestPickPole - pickPoleRangeOverVelocity * pluck.velocity;
+    // A harder pick is brighter: less low-pass on the noise. A palm on the strings takes the
+    // top off whatever the pick gives.
+    const auto openPole = softestPickPole - pickPoleRangeOverVelocity * pluck.velocity;
+    const auto pole = 1.0f - (1.0f - openPole) * pluck.attackBrightness;
+    // Two poles: a plucked string's shape falls by about 12 dB per octave.
     std::vector<float> burst (length);
-    float smoothed = 0.0f;
+    float firstPole = 0.0f, secondPole = 0.0f;
 
     for (auto& sample : burst)
     {
-        smoothed = (1.0f - pole) * noise.next() + pole * smoothed;
-        sample = smoothed;
+        firstPole = (1.0f - pole) * noise.next() + pole * firstPole;
+        secondPole = (1.0f - pole) * firstPole + pole * secondPole;
+        sample = secondPole;
     }
 
     // Plucking at a point cancels the overtones that have a node there: a feed-forward comb.

@@ -14,8 +14,9 @@ struct PluckSettings
 {
     double frequencyHz = 110.0;
     float velocity = 0.8f;            // 0..1, picking strength: level and brightness
+    float attackBrightness = 1.0f;    // 0..1, share of the pick's top end that reaches the string
     float pickPosition = 0.15f;
-    float pickupPosition = 0.1f;
+    float pickupPosition = 0.22f;   // a neck pickup
     double decaySeconds = 3.0;        // time for the fundamental to fall by 60 dB while fretted
     float damping = 0.15f;            // 0..1, how much faster the overtones die than the fundamental
     double vibratoSemitones = 0.0;    // peak pitch deviation
