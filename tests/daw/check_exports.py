@@ -43,8 +43,9 @@ def analyse(folder, name):
            f"{name}: level still moving in the analysed window ({halves[0]:.2f} / {halves[1]:.2f} dBFS)")
     diff = db(rms([p - q for p, q in zip(left, right)]))
     expect(diff < a["rms"] - 60, f"{name}: left and right differ ({diff:.1f} dBFS difference)")
+    harmonics = math.sqrt(sum(h * h for h in a["harm"][1:]))
     print(f"{name}: rms {a['rms']:.2f} dBFS, peak {a['peak']:.2f} dBFS, fundamental "
-          f"{db(a['harm'][0]):.2f} dBFS, harmonics 2..10 at {a['thd']:.2f} dB re fundamental")
+          f"{db(a['harm'][0]):.2f} dBFS, harmonics 2..10 together {db(harmonics):.2f} dBFS")
     return a
 
 

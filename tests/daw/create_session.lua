@@ -27,17 +27,20 @@ print("Emberlode runs with " .. amp:input_streams():n_audio() .. " input(s), "
     .. amp:output_streams():n_audio() .. " output(s)")
 
 -- SinGen's parameters are in real units: frequency in Hz, gain in dB.
-ARDOUR.LuaAPI.set_processor_param(gen, 0, T.sine_hz)
-ARDOUR.LuaAPI.set_processor_param(gen, 1, T.sine_db)
+local function set_sine(index, value)
+    if not ARDOUR.LuaAPI.set_processor_param(gen, index, value) then T.fail("cannot set SinGen's parameter " .. index) end
+end
+set_sine(0, T.sine_hz)
+set_sine(1, T.sine_db)
 for _, s in ipairs(T.settings) do T.set_param(amp, s[1], s[2]) end
 
 T.set_param(amp, T.output_name, T.output_hi)
 T.export(export_dir, "stock_hi")
 
-ARDOUR.LuaAPI.set_processor_param(gen, 1, T.quiet_sine_db)
+set_sine(1, T.quiet_sine_db)
 T.export(export_dir, "stock_quiet_in")
 
-ARDOUR.LuaAPI.set_processor_param(gen, 1, T.sine_db)
+set_sine(1, T.sine_db)
 T.set_param(amp, T.output_name, T.output_lo)
 T.export(export_dir, "stock_lo")
 

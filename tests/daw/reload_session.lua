@@ -23,7 +23,7 @@ else
 end
 
 -- the plug-in decodes a user IR on its own worker thread; give it a moment before the export
-sleep(1)
+sleep(2)
 T.export(export_dir, export_name)
 T.save()
 close_session()
