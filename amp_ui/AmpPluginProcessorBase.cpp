@@ -55,6 +55,24 @@ int choiceIndex (float value, int count)
     return std::isnan (value) ? 0 : juce::jlimit (0, count - 1, (int) value);
 }
 
+/** Whether the XML text inside a state blob (magic, length, text) is valid UTF-8, as every
+    state we write is. The framework's XML parser reads past the end of its buffer on some invalid
+    sequences, so such a blob never reaches it. */
+bool holdsValidText (const void* data, int sizeInBytes)
+{
+    constexpr int headerSize = 8; // magic number and text length
+    constexpr int lengthOffset = 4;
+
+    if (data == nullptr || sizeInBytes <= headerSize)
+        return false;
+
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, lengthOffset));
+    const auto textLength = juce::jmin (sizeInBytes - headerSize, declaredLength);
+
+    return textLength <= 0
+        || juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + headerSize, textLength);
+}
+
 /** A damaged or hostile state can hold values that are not numbers, which the framework would
     pass into the parameters as they are; such a parameter keeps its default instead. */
 void dropNonFiniteValues (juce::ValueTree& state)
@@ -209,6 +227,9 @@ void AmpPluginProcessorBase::getStateInformation (juce::MemoryBlock& destData)
 
 void AmpPluginProcessorBase::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! holdsValidText (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
