@@ -227,12 +227,9 @@ void AmpPluginProcessorBase::getStateInformation (juce::MemoryBlock& destData)
 
 void AmpPluginProcessorBase::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! holdsValidText (data, sizeInBytes))
-        return;
+    const auto xml = parseStateBlob (data, sizeInBytes);
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
+    if (xml == nullptr)
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
@@ -244,6 +241,19 @@ void AmpPluginProcessorBase::setStateInformation (const void* data, int sizeInBy
 
     restoreSlot (Slot::A, pathA, irAStockParameter);
     restoreSlot (Slot::B, pathB, irBStockParameter);
+}
+
+std::unique_ptr<juce::XmlElement> AmpPluginProcessorBase::parseStateBlob (const void* data, int sizeInBytes)
+{
+    if (! holdsValidText (data, sizeInBytes))
+        return nullptr;
+
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
+        return nullptr;
+
+    return xml;
 }
 
 bool AmpPluginProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -48,6 +48,10 @@ public:
         and by prepareToPlay. */
     virtual void updateEngineParameters() = 0;
 
+    /** The XML of a state blob that a restore accepts (framework layout, valid UTF-8 text that
+        parses, our root tag in any letter case), or null for anything else. */
+    static std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes);
+
     /** Reads the twelve common parameters into the chain. */
     void updateCommonParameters();
 

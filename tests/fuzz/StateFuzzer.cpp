@@ -20,12 +20,6 @@ juce::MemoryBlock saveState()
     return block;
 }
 
-/** Whether the processor takes the blob: framework layout, parsable XML, our root tag. */
-bool isAccepted (const std::uint8_t* data, std::size_t size)
-{
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) size);
-    return xml != nullptr && xml->getTagName().equalsIgnoreCase ("VELLUMAR_STATE");
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
@@ -39,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     subject.setStateInformation (data, (int) size);
     emberlode_fuzz::checkParametersInRange (subject.apvts);
 
-    if (! isAccepted (data, size) && saveState() != before)
+    if (amp_ui::AmpPluginProcessorBase::parseStateBlob (data, (int) size) == nullptr && saveState() != before)
         emberlode_fuzz::fail ("a refused blob changed the state");
 
     // Start the next input from the defaults again.
