@@ -1,6 +1,5 @@
 #include "Commands.h"
 
-#include "GuitarDemo.h"
 #include "ParameterTable.h"
 #include "PluginLocator.h"
 #include "PluginSession.h"
@@ -35,8 +34,10 @@ std::string defaultOf (const ParameterEntry& entry)
 
 void runListParameters (const Options& options)
 {
+    // The plug-in reports the same parameters at any rate; these are only needed to load it.
+    constexpr double listingSampleRate = 48000.0;
     constexpr int listingBlockSize = 512;
-    PluginSession session (locatePlugin (options.pluginPath), demoSampleRate, listingBlockSize);
+    PluginSession session (locatePlugin (options.pluginPath), listingSampleRate, listingBlockSize);
     const auto& entries = session.parameters().entries();
 
     const std::string idHeading = "ID", nameHeading = "NAME", valuesHeading = "VALUES";
