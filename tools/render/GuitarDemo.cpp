@@ -58,12 +58,24 @@ struct SoundingNote
 };
 
 std::size_t toSamples (double seconds) { return (std::size_t) std::llround (seconds * demoSampleRate); }
-} // namespace
 
-std::vector<float> renderGuitarDemo()
+PluckSettings pluckFor (const ScoreNote& note, const Voicing& voicing, std::uint32_t noiseSeed)
 {
-    const auto score = demoScore();
-    const auto length = toSamples (demoPhraseSeconds);
+    PluckSettings pluck;
+    pluck.frequencyHz = frequencyOf (note);
+    pluck.velocity = note.velocity;
+    pluck.attackBrightness = voicing.attackBrightness;
+    pluck.pickPosition = voicing.pickPosition;
+    pluck.decaySeconds = voicing.decaySeconds;
+    pluck.damping = voicing.damping;
+    pluck.vibratoSemitones = voicing.vibratoSemitones;
+    pluck.noiseSeed = noiseSeed;
+    return pluck;
+}
+
+/** The strings' mix, before the pickup's tone. */
+std::vector<float> playScore (const std::vector<ScoreNote>& score, std::size_t length)
+{
     std::vector<float> samples (length, 0.0f);
     std::vector<SoundingNote> sounding;
     std::size_t nextNote = 0;
@@ -80,46 +92,37 @@ std::vector<float> renderGuitarDemo()
                 if (other.guitarString == note.string)
                     other.string.release (voicing.releaseSeconds);
 
-            PluckSettings pluck;
-            pluck.frequencyHz = frequencyOf (note);
-            pluck.velocity = note.velocity;
-            pluck.attackBrightness = voicing.attackBrightness;
-            pluck.pickPosition = voicing.pickPosition;
-            pluck.decaySeconds = voicing.decaySeconds;
-            pluck.damping = voicing.damping;
-            pluck.vibratoSemitones = voicing.vibratoSemitones;
-            pluck.noiseSeed = (std::uint32_t) (nextNote + 1) * seedMultiplier;
-
-            sounding.push_back ({ PluckedString (demoSampleRate, pluck), toSamples (note.startSeconds + note.durationSeconds),
-                                  voicing.releaseSeconds, note.string });
+            const auto seed = (std::uint32_t) (nextNote + 1) * seedMultiplier;
+            sounding.push_back ({ PluckedString (demoSampleRate, pluckFor (note, voicing, seed)),
+                                  toSamples (note.startSeconds + note.durationSeconds), voicing.releaseSeconds, note.string });
             ++nextNote;
         }
-
-        float mix = 0.0f;
 
         for (auto& note : sounding)
         {
             if (n >= note.releaseAt)
                 note.string.release (note.releaseSeconds);
 
-            mix += note.string.nextSample();
+            samples[n] += note.string.nextSample();
         }
 
-        samples[n] = mix;
         sounding.erase (std::remove_if (sounding.begin(), sounding.end(), [] (const SoundingNote& note) { return note.string.hasFinished(); }),
                         sounding.end());
     }
 
-    PickupFilter pickup (demoSampleRate);
+    return samples;
+}
 
-    for (auto& sample : samples)
-        sample = pickup.process (sample);
-
-    const auto fadeLength = toSamples (endFadeSeconds);
+void fadeOutEnd (std::vector<float>& samples)
+{
+    const auto fadeLength = std::min (samples.size(), toSamples (endFadeSeconds));
 
     for (std::size_t index = 0; index < fadeLength; ++index)
-        samples[length - 1 - index] *= (float) index / (float) fadeLength;
+        samples[samples.size() - 1 - index] *= (float) index / (float) fadeLength;
+}
 
+void normalisePeak (std::vector<float>& samples, float targetPeak)
+{
     float peak = 0.0f;
 
     for (const auto sample : samples)
@@ -127,8 +130,20 @@ std::vector<float> renderGuitarDemo()
 
     if (peak > 0.0f)
         for (auto& sample : samples)
-            sample *= demoPeak / peak;
+            sample *= targetPeak / peak;
+}
+} // namespace
 
+std::vector<float> renderGuitarDemo()
+{
+    auto samples = playScore (demoScore(), toSamples (demoPhraseSeconds));
+    PickupFilter pickup (demoSampleRate);
+
+    for (auto& sample : samples)
+        sample = pickup.process (sample);
+
+    fadeOutEnd (samples);
+    normalisePeak (samples, demoPeak);
     return samples;
 }
 } // namespace emberlode_render
