@@ -16,8 +16,6 @@ static constexpr int workerStopTimeoutMs = 3000;
 static constexpr int unpreparedPollMs = 25;
 static constexpr int idlePollMs = 50;
 static constexpr int standbyPollMs = 2;
-static constexpr double initialRate = 48000.0;
-static constexpr juce::uint32 initialBlockSize = 512;
 static constexpr juce::uint32 minimumBlockSize = 64;
 static constexpr juce::uint32 maximumChannels = 2;
 static constexpr double unchangedRateTolerance = 0.5; // Hz
@@ -34,8 +32,7 @@ juce::dsp::ProcessSpec limitedFormat (const juce::dsp::ProcessSpec& spec)
 } // namespace
 
 DualIRLoader::DualIRLoader()
-    : juce::Thread ("Vellumar_IRLoaderWorker"),
-      format { initialRate, initialBlockSize, maximumChannels }
+    : juce::Thread ("Vellumar_IRLoaderWorker")
 {
     startThread (juce::Thread::Priority::background);
 }

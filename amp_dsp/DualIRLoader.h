@@ -112,7 +112,7 @@ private:
     // which re-prepare or clear all four: the two never overlap. The worker waits for a crossfade
     // before taking it, so that wait never holds up prepare.
     std::mutex installLock;
-    juce::dsp::ProcessSpec format;  // guarded by installLock
+    juce::dsp::ProcessSpec format {};  // set by the first prepare; guarded by installLock
     juce::uint32 formatGeneration = 0; // counts rate changes; guarded by installLock
     std::atomic<bool> prepared { false };
 

@@ -1,7 +1,7 @@
 // Pins down the loader under concurrent use, for ThreadSanitizer builds as much as for plain ones:
 // requests and queries from one thread while another prepares at changing rates, resets and
 // processes blocks of changing sizes, with every output sample finite and no allocation in
-// process; and destruction that stops the worker cleanly (never by force) while it waits for a
+// process; resets racing with the worker's installs; and destruction that stops the worker cleanly (never by force) while it waits for a
 // crossfade that no audio will finish, or while it converts a long response.
 #include "support/AllocationGuard.h"
 #include "tests/amp_dsp/IRLoaderRig.h"
@@ -130,6 +130,37 @@ TEST (DualIRLoaderConcurrency, RequestsAndQueriesRaceWithPreparesResetsAndBlocks
     audioFinished.store (true);
     messageThread.join();
     EXPECT_EQ (allocations, 0);
+}
+
+TEST (DualIRLoaderConcurrency, ResetsBetweenBlocksRaceWithTheWorkersInstalls)
+{
+    // A host's resource release clears all four convolvers while the worker may be loading one.
+    amp_dsp::DualIRLoader loader;
+    loader.prepare ({ 48000.0, 256, 2 });
+    std::atomic<bool> audioFinished { false };
+
+    std::thread messageThread ([&] {
+        for (auto request = 0; ! audioFinished.load(); ++request)
+        {
+            loader.requestStockIR (request % 2 == 0 ? Slot::A : Slot::B, request % 3);
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    });
+
+    auto block = emberlode_test::constantBuffer (2, 256, 0.5f);
+
+    for (auto round = 0; round < 300; ++round)
+    {
+        loader.reset();
+        juce::dsp::AudioBlock<float> audio (block);
+        loader.process (audio);
+
+        for (auto i = 0; i < 256; ++i)
+            ASSERT_TRUE (std::isfinite (block.getSample (0, i)));
+    }
+
+    audioFinished.store (true);
+    messageThread.join();
 }
 
 TEST (DualIRLoaderConcurrency, DestructionStopsAWorkerThatWaitsForACrossfadeNoAudioWillFinish)
