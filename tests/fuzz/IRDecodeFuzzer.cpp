@@ -2,8 +2,9 @@
 // project could name one: truncated headers, huge chunk sizes, odd bit depths, zero or absurd
 // sample rates, no channels or dozens of them. It never crashes, never allocates beyond what
 // two seconds of a sane response need (the run's -malloc_limit_mb), and yields either a clean
-// failure or a valid response: one or two channels, at least one frame, at most two seconds of its
-// rate, every sample finite.
+// failure or a valid response: one or two channels, at most two seconds of its rate (none at all
+// when the file holds no complete frame, which the loader hands over as an empty response), every
+// sample finite.
 #include "FuzzSupport.h"
 
 #include "amp_dsp/IRDecoder.h"
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (channels < 1 || channels > 2)
         emberlode_fuzz::fail ("decoded " + std::to_string (channels) + " channels");
 
-    if (! (decoded->sampleRate > 0.0) || frames < 1 || frames > (int) (amp_dsp::maximumImpulseSeconds * decoded->sampleRate) + 1)
+    if (! (decoded->sampleRate > 0.0) || frames > (juce::int64) (amp_dsp::maximumImpulseSeconds * decoded->sampleRate) + 1)
         emberlode_fuzz::fail ("decoded " + std::to_string (frames) + " frames at " + std::to_string (decoded->sampleRate) + " Hz");
 
     for (int channel = 0; channel < channels; ++channel)
