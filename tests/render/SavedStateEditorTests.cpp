@@ -1,7 +1,7 @@
 // Reading and editing the plug-in's state inside a host's blob: a fresh instance's blob shows
 // every parameter with empty IR paths; new paths go in for the slots named and nowhere else, and
 // the plug-in loads them; an edit that changes nothing restores to the very same state; blobs that
-// are not host-wrapped plug-in states are refused with a reason.
+// are not host-wrapped plug-in states (or whose text is not UTF-8) are refused with a reason.
 #include "PluginHost.h"
 #include "SavedStateEditor.h"
 #include "ScratchFolder.h"
@@ -140,6 +140,7 @@ TEST_F (SavedStateEditor, BlobsThatAreNotHostWrappedPluginStatesAreRefused)
     const BadBlobCase cases[] = {
         { "empty", {}, "not a saved plug-in state" },
         { "random bytes", { 0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xde, 0xf0, 0x01, 0x02 }, "not a saved plug-in state" },
+        { "text that is not UTF-8", binaryXml ("<VST3PluginState name=\"\xff\xfe\x80\"/>"), "not a saved plug-in state" },
         { "a wrapper without component state", binaryXml ("<VST3PluginState/>"), "holds no plug-in component state" },
         { "component state that is not XML", binaryXml ("<VST3PluginState><IComponent>3.abcd</IComponent></VST3PluginState>"),
           "not an XML state" },

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
+
 namespace emberlode_host
 {
 namespace
@@ -16,6 +18,24 @@ constexpr size_t binaryXmlHeaderBytes = 8;
 constexpr size_t binaryXmlLengthOffset = 4;
 constexpr size_t binaryXmlTerminatorBytes = 1;
 
+/** The XML inside one layer of the framework's binary wrapper. The framework's parser reads past
+    the end of its buffer on some invalid UTF-8, and a state file can hold anything, so text that
+    is not valid UTF-8 never reaches it. */
+std::unique_ptr<juce::XmlElement> xmlFromBinary (const void* data, size_t size)
+{
+    if (size <= binaryXmlHeaderBytes)
+        return nullptr;
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (bytes + binaryXmlLengthOffset);
+    const auto textLength = std::min ((int) (size - binaryXmlHeaderBytes), declaredLength);
+
+    if (textLength <= 0 || ! juce::CharPointer_UTF8::isValidString (bytes + binaryXmlHeaderBytes, textLength))
+        return nullptr;
+
+    return juce::AudioProcessor::getXmlFromBinary (data, (int) size);
+}
+
 /** The layers of a host blob, opened so that the plug-in's XML can be read or changed. */
 struct OpenedState
 {
@@ -28,7 +48,7 @@ struct OpenedState
 std::optional<OpenedState> openState (const std::vector<std::uint8_t>& hostState, std::string& error)
 {
     OpenedState opened;
-    opened.hostXml = juce::AudioProcessor::getXmlFromBinary (hostState.data(), (int) hostState.size());
+    opened.hostXml = xmlFromBinary (hostState.data(), hostState.size());
 
     if (opened.hostXml == nullptr)
     {
@@ -45,7 +65,7 @@ std::optional<OpenedState> openState (const std::vector<std::uint8_t>& hostState
         return std::nullopt;
     }
 
-    opened.pluginXml = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    opened.pluginXml = xmlFromBinary (component.getData(), component.getSize());
 
     if (opened.pluginXml == nullptr)
     {
