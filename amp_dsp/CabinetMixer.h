@@ -9,6 +9,8 @@ namespace amp_dsp
 class CabinetMixer
 {
 public:
+    /** Starts at slot A alone, B in phase and the cabinet fully in; with no glide length until
+        prepare, a new target applies at once. */
     CabinetMixer();
 
     /** Gives each glide its length at the new rate and lets it jump to its target. */
