@@ -3,152 +3,10 @@
 // crossfades, bypass and blend glides, the reloads after a rate change and chunked oversized
 // blocks; a stock request, which host automation can make on the audio thread, allocates and
 // frees nothing either.
-//
-// Besides the project's operator new counter, this executable counts the C allocation functions,
-// free and the pthread locking functions called on the watching thread, by defining them here in
-// front of the C library's own. Sanitizer runtimes define those themselves, so instrumented
-// builds count operator new only and skip the lock check.
-#include "support/AllocationGuard.h"
+#include "support/RealtimeGuard.h"
 #include "tests/amp_dsp/IRLoaderRig.h"
 
 #include <gtest/gtest.h>
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define EMBERLODE_COUNTS_C_CALLS 0
-#else
-#define EMBERLODE_COUNTS_C_CALLS 1
-#endif
-
-#if EMBERLODE_COUNTS_C_CALLS
-#include <atomic>
-#include <cerrno>
-#include <dlfcn.h>
-#include <pthread.h>
-
-namespace
-{
-thread_local bool watching = false;
-thread_local long cAllocations = 0;
-thread_local long freeCalls = 0;
-thread_local long lockCalls = 0;
-
-void countAllocation()
-{
-    if (watching)
-        ++cAllocations;
-}
-
-void countFree()
-{
-    if (watching)
-        ++freeCalls;
-}
-
-void countLock()
-{
-    if (watching)
-        ++lockCalls;
-}
-
-/** The C library's own version of a function defined below, looked up once. */
-template <typename Function>
-Function next (std::atomic<Function>& cache, const char* name)
-{
-    auto function = cache.load (std::memory_order_relaxed);
-
-    if (function == nullptr)
-    {
-        function = reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
-        cache.store (function, std::memory_order_relaxed);
-    }
-
-    return function;
-}
-
-using MutexFunction = int (*) (pthread_mutex_t*);
-using RwLockFunction = int (*) (pthread_rwlock_t*);
-std::atomic<MutexFunction> nextMutexLock { nullptr }, nextMutexTryLock { nullptr };
-std::atomic<RwLockFunction> nextReadLock { nullptr }, nextWriteLock { nullptr };
-} // namespace
-
-extern "C"
-{
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
-void __libc_free (void*);
-
-void* malloc (size_t size)
-{
-    countAllocation();
-    return __libc_malloc (size);
-}
-
-void* calloc (size_t count, size_t size)
-{
-    countAllocation();
-    return __libc_calloc (count, size);
-}
-
-void* realloc (void* memory, size_t size)
-{
-    countAllocation();
-    return __libc_realloc (memory, size);
-}
-
-void* aligned_alloc (size_t alignment, size_t size)
-{
-    countAllocation();
-    return __libc_memalign (alignment, size);
-}
-
-void* memalign (size_t alignment, size_t size)
-{
-    countAllocation();
-    return __libc_memalign (alignment, size);
-}
-
-void free (void* memory)
-{
-    if (memory != nullptr)
-        countFree();
-
-    __libc_free (memory);
-}
-
-int posix_memalign (void** memory, size_t alignment, size_t size)
-{
-    countAllocation();
-    *memory = __libc_memalign (alignment, size);
-    return *memory != nullptr ? 0 : ENOMEM;
-}
-
-int pthread_mutex_lock (pthread_mutex_t* mutex)
-{
-    countLock();
-    return next (nextMutexLock, "pthread_mutex_lock") (mutex);
-}
-
-int pthread_mutex_trylock (pthread_mutex_t* mutex)
-{
-    countLock();
-    return next (nextMutexTryLock, "pthread_mutex_trylock") (mutex);
-}
-
-int pthread_rwlock_rdlock (pthread_rwlock_t* lock)
-{
-    countLock();
-    return next (nextReadLock, "pthread_rwlock_rdlock") (lock);
-}
-
-int pthread_rwlock_wrlock (pthread_rwlock_t* lock)
-{
-    countLock();
-    return next (nextWriteLock, "pthread_rwlock_wrlock") (lock);
-}
-}
-#endif
 
 namespace
 {
@@ -167,21 +25,11 @@ struct Tally
     template <typename Call>
     void watch (Call&& call)
     {
-        emberlode_test::AllocationGuard guard;
-#if EMBERLODE_COUNTS_C_CALLS
-        const auto allocationsBefore = cAllocations;
-        const auto freesBefore = freeCalls;
-        const auto locksBefore = lockCalls;
-        watching = true;
-#endif
+        const emberlode_test::RealtimeGuard guard;
         call();
-#if EMBERLODE_COUNTS_C_CALLS
-        watching = false;
-        allocations += cAllocations - allocationsBefore;
-        frees += freeCalls - freesBefore;
-        locks += lockCalls - locksBefore;
-#endif
         allocations += guard.allocations();
+        frees += guard.frees();
+        locks += guard.locks();
     }
 };
 
@@ -240,9 +88,7 @@ TEST (DualIRLoaderRealtime, ProcessAndTheSettersUseNoHeapAndTakeNoLock)
 
     EXPECT_EQ (tally.allocations, 0);
     EXPECT_EQ (tally.frees, 0);
-#if EMBERLODE_COUNTS_C_CALLS
     EXPECT_EQ (tally.locks, 0);
-#endif
 }
 
 TEST (DualIRLoaderRealtime, AStockRequestUsesNoHeap)
@@ -258,21 +104,4 @@ TEST (DualIRLoaderRealtime, AStockRequestUsesNoHeap)
     EXPECT_EQ (tally.frees, 0);
 }
 
-#if EMBERLODE_COUNTS_C_CALLS
-TEST (DualIRLoaderRealtime, TheCountersSeeAllocationsFreesAndLocks)
-{
-    // What makes the zero counts above mean something.
-    Tally tally;
-    std::mutex mutex;
-    tally.watch ([&] {
-        const std::lock_guard<std::mutex> lock (mutex);
-        juce::AudioBuffer<float> buffer (2, 64);
-        juce::String text (juce::String ("x") + juce::String (tally.locks));
-    });
-
-    EXPECT_GE (tally.allocations, 2);
-    EXPECT_GE (tally.frees, 2);
-    EXPECT_EQ (tally.locks, 1);
-}
-#endif
 } // namespace

@@ -95,14 +95,19 @@ TEST (RealtimeSafety, TheGuardSeesWhatItWatches)
 
     std::vector<int> escaped (100, 1);
     allocationSink = escaped.data();
+    juce::AudioBuffer<float> fromTheCHeap (2, 64); // the framework's buffers come from malloc
     std::mutex mutex;
     mutex.lock();
     mutex.unlock();
     std::this_thread::sleep_for (std::chrono::microseconds (1));
 
-    EXPECT_GE (guard.allocations(), 1);
+    EXPECT_GE (guard.allocations(), 2);
     EXPECT_GE (guard.locks(), 1);
     EXPECT_GE (guard.blockingCalls(), 1);
     EXPECT_NE (guard.violations(), "");
+
+    const emberlode_test::RealtimeGuard freeing;
+    std::vector<int>().swap (escaped);
+    EXPECT_EQ (freeing.frees(), 1);
 }
 } // namespace

@@ -1,7 +1,8 @@
-// Counts, per thread, what real-time code must not do. Allocations are seen by replacing the
-// global allocation functions of the test executable; locks and blocking calls by linking every
-// test executable with --wrap for the functions below (see tests/CMakeLists.txt), so that every
-// call from the plug-in's code and the framework compiled into it passes through here first.
+// Counts, per thread, what real-time code must not do. The global operator new and delete of the
+// test executable are replaced; the C allocation functions, locks and blocking calls are seen by
+// linking every test executable with --wrap for the functions below (see tests/CMakeLists.txt),
+// so that every call from the plug-in's code and the framework compiled into it (whose buffers
+// come from malloc) passes through here first.
 #include "support/RealtimeGuard.h"
 
 #include <cstdarg>
@@ -19,8 +20,21 @@ namespace
 {
 thread_local bool armed = false;
 thread_local long allocationCount = 0;
+thread_local long freeCount = 0;
 thread_local long lockCount = 0;
 thread_local long blockingCount = 0;
+
+void countAllocation()
+{
+    if (armed)
+        ++allocationCount;
+}
+
+void countFree (const void* memory)
+{
+    if (armed && memory != nullptr)
+        ++freeCount;
+}
 
 void countLock()
 {
@@ -34,12 +48,30 @@ void countBlocking()
         ++blockingCount;
 }
 
+} // namespace
+
+extern "C"
+{
+void* __real_malloc (size_t);
+void* __real_calloc (size_t, size_t);
+void* __real_realloc (void*, size_t);
+void* __real_aligned_alloc (size_t, size_t);
+int __real_posix_memalign (void**, size_t, size_t);
+void __real_free (void*);
+
+void* __wrap_malloc (size_t size) { countAllocation(); return __real_malloc (size); }
+void* __wrap_calloc (size_t count, size_t size) { countAllocation(); return __real_calloc (count, size); }
+void* __wrap_realloc (void* memory, size_t size) { countAllocation(); return __real_realloc (memory, size); }
+void* __wrap_aligned_alloc (size_t alignment, size_t size) { countAllocation(); return __real_aligned_alloc (alignment, size); }
+int __wrap_posix_memalign (void** memory, size_t alignment, size_t size) { countAllocation(); return __real_posix_memalign (memory, alignment, size); }
+void __wrap_free (void* memory) { countFree (memory); __real_free (memory); }
+}
+
+namespace
+{
 void* allocate (std::size_t size)
 {
-    if (armed)
-        ++allocationCount;
-
-    if (auto* memory = std::malloc (size == 0 ? 1 : size))
+    if (auto* memory = __wrap_malloc (size == 0 ? 1 : size))
         return memory;
 
     throw std::bad_alloc();
@@ -47,17 +79,16 @@ void* allocate (std::size_t size)
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    if (armed)
-        ++allocationCount;
-
     const auto align = static_cast<std::size_t> (alignment);
     const auto rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
 
-    if (auto* memory = std::aligned_alloc (align, rounded))
+    if (auto* memory = __wrap_aligned_alloc (align, rounded))
         return memory;
 
     throw std::bad_alloc();
 }
+
+void release (void* memory) { __wrap_free (memory); }
 } // namespace
 
 void* operator new (std::size_t size) { return allocate (size); }
@@ -77,19 +108,20 @@ void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
     catch (...) { return nullptr; }
 }
 
-void operator delete (void* memory) noexcept { std::free (memory); }
-void operator delete[] (void* memory) noexcept { std::free (memory); }
-void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
-void operator delete (void* memory, std::align_val_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::align_val_t) noexcept { std::free (memory); }
-void operator delete (void* memory, std::size_t, std::align_val_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept { std::free (memory); }
+void operator delete (void* memory) noexcept { release (memory); }
+void operator delete[] (void* memory) noexcept { release (memory); }
+void operator delete (void* memory, std::size_t) noexcept { release (memory); }
+void operator delete[] (void* memory, std::size_t) noexcept { release (memory); }
+void operator delete (void* memory, std::align_val_t) noexcept { release (memory); }
+void operator delete[] (void* memory, std::align_val_t) noexcept { release (memory); }
+void operator delete (void* memory, std::size_t, std::align_val_t) noexcept { release (memory); }
+void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept { release (memory); }
 
 // The wrapped functions: count, then call the real one.
 extern "C"
 {
 int __real_pthread_mutex_lock (pthread_mutex_t*);
+int __real_pthread_mutex_trylock (pthread_mutex_t*);
 int __real_pthread_mutex_timedlock (pthread_mutex_t*, const struct timespec*);
 int __real_pthread_rwlock_rdlock (pthread_rwlock_t*);
 int __real_pthread_rwlock_wrlock (pthread_rwlock_t*);
@@ -111,6 +143,7 @@ int __real_poll (struct pollfd*, nfds_t, int);
 int __real_select (int, fd_set*, fd_set*, fd_set*, struct timeval*);
 
 int __wrap_pthread_mutex_lock (pthread_mutex_t* m) { countLock(); return __real_pthread_mutex_lock (m); }
+int __wrap_pthread_mutex_trylock (pthread_mutex_t* m) { countLock(); return __real_pthread_mutex_trylock (m); }
 int __wrap_pthread_mutex_timedlock (pthread_mutex_t* m, const struct timespec* t) { countLock(); return __real_pthread_mutex_timedlock (m, t); }
 int __wrap_pthread_rwlock_rdlock (pthread_rwlock_t* l) { countLock(); return __real_pthread_rwlock_rdlock (l); }
 int __wrap_pthread_rwlock_wrlock (pthread_rwlock_t* l) { countLock(); return __real_pthread_rwlock_wrlock (l); }
@@ -152,7 +185,8 @@ int __wrap_select (int n, fd_set* r, fd_set* w, fd_set* e, struct timeval* t) { 
 namespace emberlode_test
 {
 RealtimeGuard::RealtimeGuard()
-    : allocationsAtStart (allocationCount), locksAtStart (lockCount), blockingAtStart (blockingCount), wasArmed (armed)
+    : allocationsAtStart (allocationCount), freesAtStart (freeCount), locksAtStart (lockCount), blockingAtStart (blockingCount),
+      wasArmed (armed)
 {
     armed = true;
 }
@@ -160,15 +194,16 @@ RealtimeGuard::RealtimeGuard()
 RealtimeGuard::~RealtimeGuard() { armed = wasArmed; }
 
 long RealtimeGuard::allocations() const { return allocationCount - allocationsAtStart; }
+long RealtimeGuard::frees() const { return freeCount - freesAtStart; }
 long RealtimeGuard::locks() const { return lockCount - locksAtStart; }
 long RealtimeGuard::blockingCalls() const { return blockingCount - blockingAtStart; }
 
 std::string RealtimeGuard::violations() const
 {
-    if (allocations() == 0 && locks() == 0 && blockingCalls() == 0)
+    if (allocations() == 0 && frees() == 0 && locks() == 0 && blockingCalls() == 0)
         return {};
 
-    return std::to_string (allocations()) + " allocation(s), " + std::to_string (locks()) + " lock(s), "
-           + std::to_string (blockingCalls()) + " blocking call(s)";
+    return std::to_string (allocations()) + " allocation(s), " + std::to_string (frees()) + " free(s), "
+           + std::to_string (locks()) + " lock(s), " + std::to_string (blockingCalls()) + " blocking call(s)";
 }
 } // namespace emberlode_test

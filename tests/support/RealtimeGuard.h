@@ -5,7 +5,8 @@
 namespace emberlode_test
 {
 /** Watches the calling thread while alive and counts what an audio thread must never do: heap
-    allocations, taking locks, and calls that can block (sleeping, waiting, file and socket I/O).
+    allocations and frees (operator new and the C functions alike), taking locks, and calls that
+    can block (sleeping, waiting, file and socket I/O).
     Other threads (a loader worker, the convolution engine's own threads) are not counted. */
 class RealtimeGuard
 {
@@ -19,7 +20,10 @@ public:
     /** Heap allocations counted so far on this thread. */
     long allocations() const;
 
-    /** Locks taken (mutexes, read-write locks, semaphores, condition waits). */
+    /** Blocks returned to the heap. */
+    long frees() const;
+
+    /** Locks taken or tried (mutexes, read-write locks, semaphores, condition waits). */
     long locks() const;
 
     /** Calls that may block in the kernel (sleep, yield, read, write, open, poll, select, join). */
@@ -29,7 +33,7 @@ public:
     std::string violations() const;
 
 private:
-    long allocationsAtStart, locksAtStart, blockingAtStart;
+    long allocationsAtStart, freesAtStart, locksAtStart, blockingAtStart;
     bool wasArmed;
 };
 
