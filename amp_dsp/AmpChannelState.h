@@ -6,7 +6,6 @@
 #include "amp_dsp/wdf/WdfLowPass.h"
 #include "amp_dsp/wdf/WdfPassiveToneStack.h"
 
-#include <cmath>
 
 namespace amp_dsp
 {
@@ -21,9 +20,13 @@ struct AmpControls
     double crossfade = 0; ///< 0 = "Pentode", 1 = "Dual Triode"
 };
 
-/** One complete amplifier for one audio channel; the engine keeps two, identical and independent. */
+/** The complete amplifier of both audio channels, computed together: lane k of every wave is audio
+    channel k. The two lanes are identical and independent amplifiers. */
 struct AmpChannelState
 {
+    /** Two lanes, one per audio channel. */
+    using T = wdft::Double2;
+
     /** Builds the stages with their class defaults and the engine's element values for the filters. */
     AmpChannelState();
 
@@ -36,6 +39,19 @@ struct AmpChannelState
     /** Clears all signal state; parameters and element values stay. */
     void reset();
 
+    /** Calls visit on every signal state (a T&). */
+    template <typename Visit>
+    void forEachState (Visit&& visit)
+    {
+        pentodeStage.forEachState (visit);
+        triodeStage1.forEachState (visit);
+        triodeStage2.forEachState (visit);
+        toneStack.forEachState (visit);
+        topCut.forEachState (visit);
+        power.forEachState (visit);
+        outputHighPass.forEachState (visit);
+    }
+
     /** True when the "Pentode" path runs at this crossfade. */
     static bool pentodeActive (double crossfade) { return crossfade < pentodeFadedOut; }
 
@@ -47,11 +63,11 @@ struct AmpChannelState
 
     /** The tone stack's controls, then the mix of the active paths before the master volume; the
         tone stack runs once per active path, pentode first. */
-    double mixPaths (double pentodeOut, double triodeOut, const AmpControls& controls)
+    T mixPaths (T pentodeOut, T triodeOut, const AmpControls& controls)
     {
         toneStack.setControls (controls.bass, toneStackMidPosition, controls.treble);
         const auto h = controls.crossfade;
-        auto s = 0.0;
+        T s = 0.0;
 
         if (pentodeActive (h))
             s = (toneStackShare * toneStack.process (pentodeOut) + bypassShare * pentodeOut) * (1 - h);
@@ -63,7 +79,7 @@ struct AmpChannelState
     }
 
     /** Master volume and top cut for the mixed preamp signal s. */
-    double applyTopCut (double s, const AmpControls& controls)
+    T applyTopCut (T s, const AmpControls& controls)
     {
         if (controls.topCutHz != appliedTopCutHz)
         {
@@ -72,27 +88,26 @@ struct AmpChannelState
             appliedTopCutHz = controls.topCutHz;
         }
 
-        const auto cut = topCut.process (s * controls.master);
-        return std::isfinite (cut) ? cut : 0.0;
+        return wdft::lanes::zeroIfNotFinite (topCut.process (s * controls.master));
     }
 
     /** The final DC blocker for the power-stage output. */
-    double blockDc (double powered) { return outputHighPass.process (std::isfinite (powered) ? powered : 0.0); }
+    T blockDc (T powered) { return outputHighPass.process (wdft::lanes::zeroIfNotFinite (powered)); }
 
     /** The single stage of the "Pentode" channel. */
-    ValveStage pentodeStage;
+    ValveStageT<T> pentodeStage;
     /** First stage of the "Dual Triode" channel. */
-    ValveStage triodeStage1;
+    ValveStageT<T> triodeStage1;
     /** Second stage of the "Dual Triode" channel. */
-    ValveStage triodeStage2;
+    ValveStageT<T> triodeStage2;
     /** Shared by both channels; runs twice per sample while they crossfade. */
-    wdf::WdfPassiveToneStack toneStack;
+    wdf::WdfPassiveToneStackT<T> toneStack;
     /** The "Top Cut" control. */
-    wdf::WdfLowPass topCut;
+    wdf::WdfLowPassT<T> topCut;
     /** Power amplifier and supply sag. */
-    PowerStage power;
+    PowerStageT<T> power;
     /** Final DC blocker. */
-    wdf::WdfHighPass outputHighPass;
+    wdf::WdfHighPassT<T> outputHighPass;
 
     /** Mid position the engine always supplies. */
     static constexpr double toneStackMidPosition = 0.5;

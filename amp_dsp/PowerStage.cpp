@@ -22,7 +22,8 @@ double envelopeCoefficient (double timeConstantMs, double rate)
 }
 } // namespace
 
-PowerStage::PowerStage()
+template <typename T>
+PowerStageT<T>::PowerStageT()
     : rate (fallbackRate),
       highPass (constructionHighPassCap, constructionHighPassResistance),
       lowPass (constructionLowPassResistance, constructionLowPassCap),
@@ -33,7 +34,8 @@ PowerStage::PowerStage()
     updateCoefficients();
 }
 
-void PowerStage::updateCoefficients()
+template <typename T>
+void PowerStageT<T>::updateCoefficients()
 {
     lowPass.setCutoff (params.lowPassHz, lowPassResistance);
     highPass.setCutoff (params.highPassHz, highPassResistance);
@@ -42,7 +44,8 @@ void PowerStage::updateCoefficients()
     releaseCoef = envelopeCoefficient (params.sagReleaseMs, rate);
 }
 
-void PowerStage::prepare (double sampleRate)
+template <typename T>
+void PowerStageT<T>::prepare (double sampleRate)
 {
     rate = trustedRate (sampleRate);
     couplingCapacitor.prepare (rate);
@@ -54,19 +57,19 @@ void PowerStage::prepare (double sampleRate)
     reset();
 }
 
-void PowerStage::reset()
+template <typename T>
+void PowerStageT<T>::reset()
 {
-    couplingCapacitor.reset();
-    highPass.reset();
-    lowPass.reset();
-    dcBlock.reset();
-    envelope = 0;
-    previousOutput = 0;
+    forEachState ([] (T& state) { state = T (0); });
     supplyFactor = 1;
 }
 
-float PowerStage::getSagLevelDb() const
+template <typename T>
+float PowerStageT<T>::getSagLevelDb (std::size_t lane) const
 {
-    return static_cast<float> (decibelsPerDecade * std::log10 (supplyFactor));
+    return static_cast<float> (decibelsPerDecade * std::log10 (wdft::lanes::lane (supplyFactor, lane)));
 }
+
+template class PowerStageT<double>;
+template class PowerStageT<wdft::Double2>;
 } // namespace amp_dsp

@@ -12,12 +12,14 @@
 namespace amp_dsp
 {
 /** Class-A EL84 output stage: grid coupling with conduction on both half-waves, a soft limit whose
-    level follows a simulated supply sag, band limiting and a DC blocker. */
-class PowerStage
+    level follows a simulated supply sag, band limiting and a DC blocker. T is double, or
+    wdft::Double2 for two channels' stages with the same voicing. */
+template <typename T>
+class PowerStageT
 {
 public:
     /** Builds the stage with the class defaults, at 48 kHz. */
-    PowerStage();
+    PowerStageT();
 
     /** The voicing; write it, then call updateCoefficients. */
     PowerStageParams params;
@@ -31,25 +33,27 @@ public:
     /** Clears the capacitor and filter states, the envelope, the feedback memory and the sag reading. */
     void reset();
 
-    /** One sample: the stage output (including outputGain) for the top-cut output v. */
-    double process (double v) { return finish (gridDiodes.reflect (driveGrid (v))); }
-
-    /** One sample of two independent stages, phase by phase, so that their diode solutions overlap. */
-    static void processPair (PowerStage& first, double& v0, PowerStage& second, double& v1)
+    /** Calls visit on every signal state (a T&). */
+    template <typename Visit>
+    void forEachState (Visit&& visit)
     {
-        const auto a0 = first.driveGrid (v0);
-        const auto a1 = second.driveGrid (v1);
-        const auto b0 = first.gridDiodes.reflect (a0);
-        const auto b1 = second.gridDiodes.reflect (a1);
-        v0 = first.finish (b0);
-        v1 = second.finish (b1);
+        visit (couplingCapacitor.state());
+        highPass.forEachState (visit);
+        lowPass.forEachState (visit);
+        dcBlock.forEachState (visit);
+        visit (envelope);
+        visit (previousOutput);
+        visit (supplyFactor);
     }
 
-    /** Supply sag of the last sample in dB: 0 with no sag, never below 20 log10 (0.55). */
-    float getSagLevelDb() const;
+    /** One sample: the stage output (including outputGain) for the top-cut output v. */
+    T process (T v) { return finish (gridDiodes.reflect (driveGrid (v))); }
 
-    /** The sag envelope after the last sample. */
-    double getEnvelope() const { return envelope; }
+    /** Supply sag of the last sample in dB, of one lane: 0 with no sag, never below 20 log10 (0.55). */
+    float getSagLevelDb (std::size_t lane = 0) const;
+
+    /** The sag envelope of one lane after the last sample. */
+    double getEnvelope (std::size_t lane = 0) const { return wdft::lanes::lane (envelope, lane); }
 
     /** Envelope coefficient while rising. */
     double getAttackCoef() const { return attackCoef; }
@@ -58,13 +62,13 @@ public:
     double getReleaseCoef() const { return releaseCoef; }
 
     /** The grid source voltage for a top-cut output v with the present supply factor. */
-    double sourceVoltage (double v) const
+    T sourceVoltage (T v) const
     {
         const auto driven = ((1.0 + feedbackDriveBoost * params.feedback) * params.drive * v
                              - feedbackShare * params.feedback * previousOutput)
                             / supplyFactor;
-        const auto q = std::clamp (driven, -maximumDrive, maximumDrive);
-        const auto magnitude = std::abs (q);
+        const auto q = wdft::lanes::clamp (driven, T (-maximumDrive), T (maximumDrive));
+        const auto magnitude = wdft::lanes::abs (q);
         return q + expansionScale * params.expansion * q * magnitude / (1.0 + magnitude);
     }
 
@@ -74,40 +78,36 @@ public:
 private:
     /** Supply factor from the envelope of earlier samples, the grid source from v; returns the wave
         the network sends to the diodes. */
-    double driveGrid (double v)
+    T driveGrid (T v)
     {
-        if (! std::isfinite (v))
-            v = 0;
-
-        supplyFactor = std::clamp (1.0 - params.sagDepth * envelope, minimumSupplyFactor, 1.0);
+        v = wdft::lanes::zeroIfNotFinite (v);
+        supplyFactor = wdft::lanes::clamp (1.0 - params.sagDepth * envelope, T (minimumSupplyFactor), T (1.0));
         gridSource.setVoltage (sourceVoltage (v));
         return gridJunction.reflected();
     }
 
     /** Sends the diodes' wave down, then limit, band limit, envelope, feedback memory, DC blocker. */
-    double finish (double diodeWave)
+    T finish (T diodeWave)
     {
         gridJunction.incident (diodeWave);
         const auto limit = supplyFactor * params.headroom;
         // The gain depends only on the supply, so it is ready before the grid voltage is.
-        const auto limiterScale = limiterGain / std::max (limit, minimumLimitDivisor);
+        const auto limiterScale = limiterGain / wdft::lanes::max (limit, T (minimumLimitDivisor));
         const auto y = limit * curve_math::tanh (gridResistor.voltage() * limiterScale);
         const auto bandLimited = lowPass.process (highPass.process (y));
 
-        const auto level = std::min (envelopeGain * std::abs (y), maximumEnvelopeInput);
-        const auto c = level > envelope ? attackCoef : releaseCoef;
+        const auto level = wdft::lanes::min (envelopeGain * wdft::lanes::abs (y), T (maximumEnvelopeInput));
+        const auto c = wdft::lanes::select (level > envelope, T (attackCoef), T (releaseCoef));
         envelope = (1.0 - c) * level + c * envelope;
-        previousOutput = std::clamp (bandLimited, -maximumFeedbackSignal, maximumFeedbackSignal);
-
-        const auto r = dcBlock.process (bandLimited) * params.outputGain;
-        return std::isfinite (r) ? r : 0.0;
+        previousOutput = wdft::lanes::clamp (bandLimited, T (-maximumFeedbackSignal), T (maximumFeedbackSignal));
+        return wdft::lanes::zeroIfNotFinite (dcBlock.process (bandLimited) * params.outputGain);
     }
 
-    using Source = wdft::ResistiveVoltageSourceT<double>;
-    using Capacitor = wdft::CapacitorT<double>;
-    using Resistor = wdft::ResistorT<double>;
-    using InputBranch = wdft::WDFSeriesT<double, Source, Capacitor>;
-    using GridJunction = wdft::WDFParallelT<double, InputBranch, Resistor>;
+    using Source = wdft::ResistiveVoltageSourceT<T>;
+    using Capacitor = wdft::CapacitorT<T>;
+    using Resistor = wdft::ResistorT<T>;
+    using InputBranch = wdft::WDFSeriesT<T, Source, Capacitor>;
+    using GridJunction = wdft::WDFParallelT<T, InputBranch, Resistor>;
 
     static constexpr double minimumSupplyFactor = 0.55;
     static constexpr double feedbackDriveBoost = 0.65;
@@ -138,14 +138,17 @@ private:
     GridJunction gridJunction { inputBranch, gridResistor };
     wdft::DiodePairT<GridJunction> gridDiodes { gridJunction, diodeSaturationCurrent, diodeThermalVoltage };
 
-    wdf::WdfHighPass highPass;
-    wdf::WdfLowPass lowPass;
-    wdf::WdfHighPass dcBlock;
+    wdf::WdfHighPassT<T> highPass;
+    wdf::WdfLowPassT<T> lowPass;
+    wdf::WdfHighPassT<T> dcBlock;
 
     double attackCoef;
     double releaseCoef;
-    double envelope = 0;
-    double previousOutput = 0;
-    double supplyFactor = 1; // the sag reading is 20 log10 of it, formed only when read
+    T envelope = 0;
+    T previousOutput = 0;
+    T supplyFactor = 1; // the sag reading is 20 log10 of it, formed only when read
 };
+
+/** The power stage for one channel. */
+using PowerStage = PowerStageT<double>;
 } // namespace amp_dsp

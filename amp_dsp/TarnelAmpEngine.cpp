@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 namespace amp_dsp
 {
@@ -30,8 +29,10 @@ TarnelAmpEngine::TarnelAmpEngine()
     : sampleRate (fallbackRate),
       rawParams { 1.0f, 0.55f, 0.5f, 0.6f, 0.25f, 0.6f }
 {
-    for (auto& channel : channels)
-        channel.applyVoicing();
+    channels.applyVoicing();
+    std::size_t stateCount = 0;
+    channels.forEachState ([&stateCount] (Wave&) { ++stateCount; });
+    keptSecondChannel.resize (stateCount);
 }
 
 double TarnelAmpEngine::driveLaw (double g)
@@ -56,8 +57,7 @@ void TarnelAmpEngine::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = trustedRate (spec.sampleRate);
 
-    for (auto& channel : channels)
-        channel.prepare (sampleRate);
+    channels.prepare (sampleRate);
 
     for (const auto p : { AmpParam::Channel, AmpParam::Gain, AmpParam::TopCut, AmpParam::Master })
         smoothers[index (p)].reset (sampleRate, fastRampSeconds);
@@ -75,11 +75,7 @@ void TarnelAmpEngine::snapSmoothers()
         smoothers[p].setCurrentAndTargetValue (smootherTarget (p, rawParams[p]));
 }
 
-void TarnelAmpEngine::reset()
-{
-    for (auto& channel : channels)
-        channel.reset();
-}
+void TarnelAmpEngine::reset() { channels.reset(); }
 
 void TarnelAmpEngine::setParameter (unsigned parameterIndex, float value)
 {
@@ -117,8 +113,7 @@ void TarnelAmpEngine::advanceControls()
     lawsValid = true;
 }
 
-template <std::size_t numChannels>
-void TarnelAmpEngine::processChunk (float* const* data, std::size_t start, std::size_t count)
+void TarnelAmpEngine::processChunk (float* const* data, std::size_t numChannels, std::size_t start, std::size_t count)
 {
     // Every sample's controls first; then stage after stage over the chunk. A stage's result for a
     // sample depends only on its own state and its input, so the order gives the same values as
@@ -129,62 +124,39 @@ void TarnelAmpEngine::processChunk (float* const* data, std::size_t start, std::
         chunkControls[i] = controls;
     }
 
-    using Signal = std::array<std::array<double, chunkSize>, numChannels>;
+    using Signal = std::array<Wave, chunkSize>;
     Signal x, pentodeOut, triodeOut;
+    const auto* left = data[0] + start;
+    const auto* right = numChannels > 1 ? data[1] + start : nullptr;
 
     for (std::size_t i = 0; i < count; ++i)
-        for (std::size_t c = 0; c < numChannels; ++c)
-            x[c][i] = static_cast<double> (data[c][start + i]) * chunkControls[i].drive;
-
-    // A pair of channel states goes through each stage side by side.
-    const auto stageStep = [this] (auto member, Signal& signal, std::size_t i, double gain) {
-        if constexpr (numChannels == 2)
-        {
-            signal[0][i] *= gain;
-            signal[1][i] *= gain;
-            std::remove_reference_t<decltype (channels[0].*member)>::processPair (channels[0].*member, signal[0][i],
-                                                                                  channels[1].*member, signal[1][i]);
-        }
-        else
-        {
-            for (std::size_t c = 0; c < numChannels; ++c)
-                signal[c][i] = (channels[c].*member).process (gain * signal[c][i]);
-        }
-    };
+        x[i] = Wave (left[i], right != nullptr ? right[i] : 0.0f) * chunkControls[i].drive;
 
     for (std::size_t i = 0; i < count; ++i)
         if (AmpChannelState::pentodeActive (chunkControls[i].crossfade))
-        {
-            for (std::size_t c = 0; c < numChannels; ++c)
-                pentodeOut[c][i] = x[c][i];
-
-            stageStep (&AmpChannelState::pentodeStage, pentodeOut, i, 1.0);
-        }
+            pentodeOut[i] = channels.pentodeStage.process (x[i]);
 
     for (std::size_t i = 0; i < count; ++i)
         if (AmpChannelState::triodeActive (chunkControls[i].crossfade))
-        {
-            for (std::size_t c = 0; c < numChannels; ++c)
-                triodeOut[c][i] = x[c][i];
-
-            stageStep (&AmpChannelState::triodeStage1, triodeOut, i, 1.0);
-        }
+            triodeOut[i] = channels.triodeStage1.process (x[i]);
 
     for (std::size_t i = 0; i < count; ++i)
         if (AmpChannelState::triodeActive (chunkControls[i].crossfade))
-            stageStep (&AmpChannelState::triodeStage2, triodeOut, i, AmpChannelState::interstageGain);
+            triodeOut[i] = channels.triodeStage2.process (AmpChannelState::interstageGain * triodeOut[i]);
 
     for (std::size_t i = 0; i < count; ++i)
+        x[i] = channels.applyTopCut (channels.mixPaths (pentodeOut[i], triodeOut[i], chunkControls[i]), chunkControls[i]);
+
+    for (std::size_t i = 0; i < count; ++i)
+        x[i] = channels.power.process (x[i]);
+
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const auto out = channels.blockDc (x[i]);
+
         for (std::size_t c = 0; c < numChannels; ++c)
-            x[c][i] = channels[c].applyTopCut (channels[c].mixPaths (pentodeOut[c][i], triodeOut[c][i], chunkControls[i]),
-                                               chunkControls[i]);
-
-    for (std::size_t i = 0; i < count; ++i)
-        stageStep (&AmpChannelState::power, x, i, 1.0);
-
-    for (std::size_t i = 0; i < count; ++i)
-        for (std::size_t c = 0; c < numChannels; ++c)
-            data[c][start + i] = static_cast<float> (channels[c].blockDc (x[c][i]));
+            data[c][start + i] = static_cast<float> (out.lane (c));
+    }
 }
 
 void TarnelAmpEngine::process (const juce::dsp::AudioBlock<float>& block)
@@ -196,7 +168,7 @@ void TarnelAmpEngine::process (const juce::dsp::AudioBlock<float>& block)
 
     // Decaying filter tails must not fall into denormals.
     const juce::ScopedNoDenormals noDenormals;
-    const auto numChannels = std::min<std::size_t> (block.getNumChannels(), channels.size());
+    const auto numChannels = std::min<std::size_t> (block.getNumChannels(), laneCount);
     float* data[] = { numChannels > 0 ? block.getChannelPointer (0) : nullptr,
                       numChannels > 1 ? block.getChannelPointer (1) : nullptr };
 
@@ -209,18 +181,30 @@ void TarnelAmpEngine::process (const juce::dsp::AudioBlock<float>& block)
         return;
     }
 
-    for (std::size_t start = 0; start < numSamples; start += chunkSize)
-    {
-        const auto count = std::min (chunkSize, numSamples - start);
+    // A mono block runs lane 1 on silence and then puts it back: channel state 1 stays as it was.
+    if (numChannels == 1)
+        keepSecondChannel();
 
-        if (numChannels == 2)
-            processChunk<2> (data, start, count);
-        else
-            processChunk<1> (data, start, count);
-    }
+    for (std::size_t start = 0; start < numSamples; start += chunkSize)
+        processChunk (data, numChannels, start, std::min (chunkSize, numSamples - start));
+
+    if (numChannels == 1)
+        restoreSecondChannel();
 }
 
-float TarnelAmpEngine::getSagDb() const { return channels[0].power.getSagLevelDb(); }
+void TarnelAmpEngine::keepSecondChannel()
+{
+    auto kept = keptSecondChannel.begin();
+    channels.forEachState ([&kept] (Wave& state) { *kept++ = state.lane (1); });
+}
+
+void TarnelAmpEngine::restoreSecondChannel()
+{
+    auto kept = keptSecondChannel.cbegin();
+    channels.forEachState ([&kept] (Wave& state) { state = Wave (state.lane (0), *kept++); });
+}
+
+float TarnelAmpEngine::getSagDb() const { return channels.power.getSagLevelDb (0); }
 
 const char* TarnelAmpEngine::getEngineName() const { return "chowdsp_wdf (Emberlode)"; }
 } // namespace amp_dsp

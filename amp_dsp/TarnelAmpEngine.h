@@ -7,6 +7,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <vector>
 
 namespace amp_dsp
 {
@@ -51,8 +52,8 @@ public:
     /** The engine rate in use. */
     double getSampleRate() const { return sampleRate; }
 
-    /** Channel state 0 (left or mono) or 1 (right). */
-    const AmpChannelState& getChannelState (std::size_t channel) const { return channels[channel]; }
+    /** Both channel states: lane 0 is the left or mono channel, lane 1 the right. */
+    const AmpChannelState& getChannelStates() const { return channels; }
 
     /** Preamp drive for a smoothed gain g. */
     static double driveLaw (double g);
@@ -68,13 +69,18 @@ private:
         independent stages and channels overlap in the processor. */
     static constexpr std::size_t chunkSize = 64;
 
+    using Wave = AmpChannelState::T;
+    static constexpr std::size_t laneCount = wdft::lanes::count<Wave>;
+
     void advanceControls();
-    template <std::size_t numChannels>
-    void processChunk (float* const* data, std::size_t start, std::size_t count);
+    void processChunk (float* const* data, std::size_t numChannels, std::size_t start, std::size_t count);
     void snapSmoothers();
+    void keepSecondChannel();
+    void restoreSecondChannel();
 
     double sampleRate;
-    std::array<AmpChannelState, 2> channels;
+    AmpChannelState channels;
+    std::vector<double> keptSecondChannel; // lane 1 of every signal state; sized at construction
     std::array<float, ampParamCount> rawParams;
     std::array<juce::SmoothedValue<float>, ampParamCount> smoothers;
 

@@ -10,7 +10,8 @@ constexpr double constructionFilterCap = 22e-9;
 constexpr double constructionFilterResistance = 1e6;
 } // namespace
 
-ValveStage::ValveStage()
+template <typename T>
+ValveStageT<T>::ValveStageT()
     : rate (fallbackRate),
       brightFilter (constructionFilterCap, constructionFilterResistance),
       outputFilter (constructionFilterCap, constructionFilterResistance)
@@ -18,7 +19,8 @@ ValveStage::ValveStage()
     setParams (params);
 }
 
-void ValveStage::setParams (const ValveStageParams& newParams)
+template <typename T>
+void ValveStageT<T>::setParams (const ValveStageParams& newParams)
 {
     params = newParams;
     source.setResistanceValue (std::max (params.sourceResistance, minimumSourceResistance));
@@ -30,14 +32,16 @@ void ValveStage::setParams (const ValveStageParams& newParams)
     updateCurveConstants();
 }
 
-void ValveStage::updateCurveConstants()
+template <typename T>
+void ValveStageT<T>::updateCurveConstants()
 {
     slopeOverSaturation = params.slope / params.saturationLimit;
     // The curve's own tanh with the same operands, so that a grid at rest gives exactly 0.
     restOutputCompensation = params.saturationLimit * curve_math::tanh (params.bias * slopeOverSaturation);
 }
 
-void ValveStage::prepare (double sampleRate)
+template <typename T>
+void ValveStageT<T>::prepare (double sampleRate)
 {
     rate = trustedRate (sampleRate);
     couplingCapacitor.prepare (rate);
@@ -50,11 +54,12 @@ void ValveStage::prepare (double sampleRate)
     reset();
 }
 
-void ValveStage::reset()
+template <typename T>
+void ValveStageT<T>::reset()
 {
-    couplingCapacitor.reset();
-    gridCapacitor.reset();
-    outputFilter.reset();
-    brightFilter.reset();
+    forEachState ([] (T& state) { state = T (0); });
 }
+
+template class ValveStageT<double>;
+template class ValveStageT<wdft::Double2>;
 } // namespace amp_dsp

@@ -11,12 +11,14 @@
 namespace amp_dsp
 {
 /** One valve gain stage: a wave-digital grid network with grid conduction, then a bias-compensated
-    asymmetric transfer curve with a bright lift and an output coupling high-pass. It inverts. */
-class ValveStage
+    asymmetric transfer curve with a bright lift and an output coupling high-pass. It inverts.
+    T is double, or wdft::Double2 for two channels' stages with the same record. */
+template <typename T>
+class ValveStageT
 {
 public:
     /** Builds the stage with the class defaults applied, at 48 kHz. */
-    ValveStage();
+    ValveStageT();
 
     /** Applies a record: element values (with their lower limits) and both filters' cutoffs;
         unchanged values are not written. */
@@ -31,48 +33,50 @@ public:
     /** Clears the four capacitor states. */
     void reset();
 
-    /** One sample: the stage output for input voltage x (non-finite input counts as 0). */
-    double process (double x) { return shape (settleGrid (gridDiode.reflect (driveGrid (x)))); }
-
-    /** One sample of two independent stages, phase by phase, so that their diode solutions overlap. */
-    static void processPair (ValveStage& first, double& x0, ValveStage& second, double& x1)
+    /** Calls visit on every signal state (a T&). */
+    template <typename Visit>
+    void forEachState (Visit&& visit)
     {
-        const auto a0 = first.driveGrid (x0);
-        const auto a1 = second.driveGrid (x1);
-        const auto b0 = first.gridDiode.reflect (a0);
-        const auto b1 = second.gridDiode.reflect (a1);
-        const auto u0 = first.settleGrid (b0);
-        const auto u1 = second.settleGrid (b1);
-        x0 = first.shape (u0);
-        x1 = second.shape (u1);
+        visit (couplingCapacitor.state());
+        visit (gridCapacitor.state());
+        brightFilter.forEachState (visit);
+        outputFilter.forEachState (visit);
     }
 
+    /** One sample: the stage output for input voltage x (non-finite input counts as 0). */
+    T process (T x) { return shape (settleGrid (gridDiode.reflect (driveGrid (x)))); }
+
     /** The grid voltage of the last sample. */
-    double getGridVoltage() const { return gridNode.voltage(); }
+    T getGridVoltage() const { return gridNode.voltage(); }
 
     /** Series resistance of the grid source in ohms, as written. */
-    double getSourceResistance() const { return source.getResistanceValue(); }
+    T getSourceResistance() const { return source.getResistanceValue(); }
 
     /** Coupling capacitance in farads, as written. */
-    double getCouplingCapacitance() const { return couplingCapacitor.getCapacitanceValue(); }
+    T getCouplingCapacitance() const { return couplingCapacitor.getCapacitanceValue(); }
 
     /** Grid-leak resistance in ohms, as written. */
-    double getGridResistance() const { return gridResistor.getResistanceValue(); }
+    T getGridResistance() const { return gridResistor.getResistanceValue(); }
 
     /** Grid capacitance in farads, as written. */
-    double getGridCapacitance() const { return gridCapacitor.getCapacitanceValue(); }
+    T getGridCapacitance() const { return gridCapacitor.getCapacitanceValue(); }
 
     /** The rate in use. */
     double getRate() const { return rate; }
 
-    /** Static curve, inverting: tanh saturation above u = 0, a softer knee into the cutoff below. */
-    double transferCurve (double u) const
+    /** Static curve, inverting: tanh saturation above u = 0, a softer knee into the cutoff below.
+        Lanes on different sides compute both halves and select. */
+    T transferCurve (T u) const
     {
-        if (u >= 0)
-            return -params.saturationLimit * curve_math::tanh (u * slopeOverSaturation);
+        const auto positive = u >= T (0);
 
-        const auto z = negativeSwingSlope * params.slope * -u / params.cutoffLimit;
-        return params.cutoffLimit * z / curve_math::pow (1.0 + curve_math::pow (z, kneeExponent), inverseKneeExponent);
+        if (wdft::lanes::allOf (positive))
+            return saturatingHalf (u);
+
+        if (! wdft::lanes::anyOf (positive))
+            return cutoffHalf (u);
+
+        return wdft::lanes::select (positive, saturatingHalf (u), cutoffHalf (u));
     }
 
 
@@ -80,27 +84,25 @@ public:
     static constexpr double maximumSourceVoltage = 24.0;
 
 private:
-    using Source = wdft::ResistiveVoltageSourceT<double>;
-    using Capacitor = wdft::CapacitorT<double>;
-    using Resistor = wdft::ResistorT<double>;
-    using InputBranch = wdft::WDFSeriesT<double, Source, Capacitor>;
-    using GridNode = wdft::WDFParallelT<double, Resistor, Capacitor>;
-    using GridJunction = wdft::WDFParallelT<double, InputBranch, GridNode>;
+    using Source = wdft::ResistiveVoltageSourceT<T>;
+    using Capacitor = wdft::CapacitorT<T>;
+    using Resistor = wdft::ResistorT<T>;
+    using InputBranch = wdft::WDFSeriesT<T, Source, Capacitor>;
+    using GridNode = wdft::WDFParallelT<T, Resistor, Capacitor>;
+    using GridJunction = wdft::WDFParallelT<T, InputBranch, GridNode>;
 
     void updateCurveConstants();
 
     /** Sets the grid source for input x and returns the wave the network sends to the diode. */
-    double driveGrid (double x)
+    T driveGrid (T x)
     {
-        if (! std::isfinite (x))
-            x = 0;
-
-        source.setVoltage (std::clamp (x * params.inputGain, -maximumSourceVoltage, maximumSourceVoltage));
+        x = wdft::lanes::zeroIfNotFinite (x);
+        source.setVoltage (wdft::lanes::clamp (x * params.inputGain, T (-maximumSourceVoltage), T (maximumSourceVoltage)));
         return gridJunction.reflected();
     }
 
     /** Sends the diode's wave down the network and returns the curve input u. */
-    double settleGrid (double diodeWave)
+    T settleGrid (T diodeWave)
     {
         gridJunction.incident (diodeWave);
         const auto gridVoltage = gridNode.voltage();
@@ -108,10 +110,16 @@ private:
     }
 
     /** The curve, its rest compensation and the output coupling. */
-    double shape (double u)
+    T shape (T u) { return wdft::lanes::zeroIfNotFinite (outputFilter.process (transferCurve (u) + restOutputCompensation)); }
+
+    /** The curve for u >= 0. */
+    T saturatingHalf (T u) const { return -params.saturationLimit * curve_math::tanh (u * slopeOverSaturation); }
+
+    /** The curve for u < 0. */
+    T cutoffHalf (T u) const
     {
-        const auto r = outputFilter.process (transferCurve (u) + restOutputCompensation);
-        return std::isfinite (r) ? r : 0.0;
+        const auto z = negativeSwingSlope * params.slope * -u / params.cutoffLimit;
+        return params.cutoffLimit * z / curve_math::pow (1.0 + curve_math::pow (z, kneeExponent), inverseKneeExponent);
     }
 
     static constexpr double negativeSwingSlope = 0.85; // the curve's slope below u = 0, relative to above
@@ -139,10 +147,13 @@ private:
     GridJunction gridJunction { inputBranch, gridNode };
     wdft::DiodeT<GridJunction> gridDiode { gridJunction, diodeSaturationCurrent, diodeThermalVoltage };
 
-    wdf::WdfHighPass brightFilter;
-    wdf::WdfHighPass outputFilter;
+    wdf::WdfHighPassT<T> brightFilter;
+    wdf::WdfHighPassT<T> outputFilter;
 
     double slopeOverSaturation = 1;
     double restOutputCompensation = 0; // cancels the curve's output at the bias point
 };
+
+/** The valve stage for one channel. */
+using ValveStage = ValveStageT<double>;
 } // namespace amp_dsp

@@ -15,7 +15,7 @@ public:
     /** Changes the resistance; an equal value changes nothing. */
     void setResistanceValue (T newResistance)
     {
-        if (newResistance == resistance)
+        if (lanes::allOf (newResistance == resistance))
             return;
 
         resistance = newResistance;
@@ -51,7 +51,7 @@ public:
     /** Changes the capacitance; an equal value changes nothing. */
     void setCapacitanceValue (T newCapacitance)
     {
-        if (newCapacitance == capacitance)
+        if (lanes::allOf (newCapacitance == capacitance))
             return;
 
         capacitance = newCapacitance;
@@ -84,6 +84,9 @@ public:
     /** The stored wave, sent back at the next sample. */
     T getState() const { return this->a; }
 
+    /** The stored wave itself, the capacitor's whole memory: lets a caller keep lanes of it. */
+    T& state() { return this->a; }
+
 private:
     void updatePortResistance() { this->setPortResistance (T (1) / (2 * capacitance * sampleRate)); }
 
@@ -102,7 +105,7 @@ public:
     /** Changes the series resistance; an equal value changes nothing. */
     void setResistanceValue (T newResistance)
     {
-        if (newResistance == resistance)
+        if (lanes::allOf (newResistance == resistance))
             return;
 
         resistance = newResistance;

@@ -1,76 +1,90 @@
 #pragma once
 
+#include "wdft/Lanes.h"
+
 #include <array>
 #include <cstdint>
-#include <cstring>
 
-/** Inline natural logarithm and exponential accurate to about one unit in the last place. They let
-    the compiler schedule the diode and valve curves of two channels together, where a library call
-    would spill every live register. */
+/** Inline natural logarithm and exponential accurate to about one unit in the last place, per lane
+    of a double or a Double2: the diode and valve curves of two channels run in one register, where
+    a library call would take one lane at a time. */
 namespace wdft::math
 {
 namespace detail
 {
     static constexpr long double ln2 = 0.693147180559945309417232121458176568L;
 
+    /** Adds terms of a series to sum until they no longer change it. */
+    template <typename NextTerm>
+    constexpr long double sumSeries (long double sum, NextTerm&& next)
+    {
+        constexpr int maximumTerms = 64;
+
+        for (int k = 0; k < maximumTerms; ++k)
+        {
+            const auto term = next();
+
+            if (sum + term == sum)
+                break;
+
+            sum += term;
+        }
+
+        return sum;
+    }
+
     /** Natural logarithm in extended precision, evaluated by the compiler to build the tables. */
     constexpr long double constLog (long double x)
     {
+        // x = 2^e m with m in [sqrt (1/2), sqrt (2)): log m = 2 atanh (s), s = (m - 1) / (m + 1),
+        // |s| < 0.172, so the series converges fast.
+        constexpr long double sqrtTwo = 1.414213562373095048801688724209698079L;
         int exponent = 0;
 
-        while (x >= 2)
+        while (x >= sqrtTwo)
         {
             x /= 2;
             ++exponent;
         }
 
-        while (x < 1)
+        while (x < sqrtTwo / 2)
         {
             x *= 2;
             --exponent;
         }
 
-        // log m = 2 atanh (s) with s = (m - 1) / (m + 1), |s| < 1/3, so the series converges fast.
-        constexpr int seriesTerms = 48;
         const auto s = (x - 1) / (x + 1);
         long double power = s;
-        long double sum = 0;
-
-        for (int k = 0; k < seriesTerms; ++k)
-        {
-            sum += power / (2 * k + 1);
+        int k = 0;
+        const auto atanh = sumSeries (s, [&] {
             power *= s * s;
-        }
+            k += 2;
+            return power / (k + 1);
+        });
 
-        return 2 * sum + exponent * ln2;
+        return 2 * atanh + exponent * ln2;
     }
 
     /** Exponential in extended precision, evaluated by the compiler to build the tables. */
     constexpr long double constExp (long double x)
     {
-        // Halve until |x| < 1/2, sum the series, then square back.
-        int halvings = 0;
-
-        while (x > 0.5L || x < -0.5L)
-        {
-            x /= 2;
-            ++halvings;
-        }
-
-        constexpr int seriesTerms = 30;
+        // x = n ln2 + r with |r| <= ln2 / 2: e^x = 2^n e^r.
+        const auto n = static_cast<int> (x / ln2 + (x < 0 ? -0.5L : 0.5L));
+        const auto r = x - n * ln2;
         long double term = 1;
-        long double sum = 1;
+        int k = 0;
+        auto result = sumSeries (1, [&] {
+            term *= r / ++k;
+            return term;
+        });
 
-        for (int k = 1; k < seriesTerms; ++k)
-        {
-            term *= x / k;
-            sum += term;
-        }
+        for (int i = 0; i < n; ++i)
+            result *= 2;
 
-        for (int k = 0; k < halvings; ++k)
-            sum *= sum;
+        for (int i = 0; i > n; --i)
+            result /= 2;
 
-        return sum;
+        return result;
     }
 
     /** Splits c into a head with few significant bits (so that small integer multiples of it are
@@ -145,19 +159,13 @@ namespace detail
     static constexpr std::uint64_t exponentMask = 0x7ff;
     static constexpr std::uint64_t mantissaMask = (std::uint64_t (1) << mantissaBits) - 1;
     static constexpr std::uint64_t bitsOfOne = std::uint64_t (exponentBias) << mantissaBits;
+    static constexpr double twoToTheMantissaBits = 4503599627370496.0; // 2^52
 
-    inline std::uint64_t bitsOf (double x)
+    /** A whole number below 2^52, given as bits, as a double: exact. */
+    template <typename Bits>
+    auto wholeNumber (Bits n)
     {
-        std::uint64_t bits;
-        std::memcpy (&bits, &x, sizeof (bits));
-        return bits;
-    }
-
-    inline double fromBits (std::uint64_t bits)
-    {
-        double x;
-        std::memcpy (&x, &bits, sizeof (x));
-        return x;
+        return lanes::fromBits (n | lanes::bitsOf (twoToTheMantissaBits)) - twoToTheMantissaBits;
     }
 } // namespace detail
 
@@ -166,19 +174,20 @@ static constexpr double expMinArgument = -708.0;
 /** Above this exp returns exp (709), close to the largest double; the callers never get there. */
 static constexpr double expMaxArgument = 709.0;
 
-/** e^x for finite x, within about 1 ulp; 0 below expMinArgument and for NaN. */
-inline double exp (double x)
+/** e^x per lane for finite x, within about 1 ulp; 0 below expMinArgument and for NaN. */
+template <typename Number>
+[[gnu::always_inline]] inline lanes::LaneOf<Number> exp (Number argument)
 {
-    if (! (x > expMinArgument))
-        return 0.0;
-
-    if (x > expMaxArgument)
-        x = expMaxArgument;
+    using T = lanes::LaneOf<Number>;
+    T x = argument;
+    const auto inRange = x > T (expMinArgument);
+    x = lanes::min (x, T (expMaxArgument));
 
     // x = (32 m + j) ln2/32 + r with |r| <= ln2/64: e^x = 2^m * 2^(j/32) * e^r.
     static constexpr double stepsPerUnit = static_cast<double> (detail::expTableSize / detail::ln2);
     static constexpr double roundingShift = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to an integer
-    const auto steps = (x * stepsPerUnit + roundingShift) - roundingShift;
+    const auto shifted = x * stepsPerUnit + roundingShift;
+    const auto steps = shifted - roundingShift;
     const auto r = (x - steps * detail::expStepSplit.head) - steps * detail::expStepSplit.tail;
 
     // Taylor series of e^r to r^6: the first term left out is below 4e-18.
@@ -187,27 +196,27 @@ inline double exp (double x)
     const auto r2 = r * r;
     const auto series = (r + r2 * c2) + r2 * r * ((c3 + r * c4) + r2 * (c5 + r * c6));
 
-    const auto stepCount = static_cast<std::int64_t> (steps);
-    const auto j = stepCount & (detail::expTableSize - 1);
-    const auto binaryExponent = (stepCount - j) / detail::expTableSize;
-    const auto scale = detail::fromBits (static_cast<std::uint64_t> (binaryExponent + detail::exponentBias)
-                                         << detail::mantissaBits);
-    const auto tableValue = detail::expTable[(std::size_t) j];
-    return (tableValue + tableValue * series) * scale;
+    // The step count n sits in the low bits of the shifted sum; m = (n - j) / 32 goes straight into
+    // the exponent field.
+    const auto stepCount = lanes::bitsOf (shifted) - lanes::bitsOf (roundingShift);
+    const auto j = stepCount & std::uint64_t (detail::expTableSize - 1);
+    const auto scale = lanes::fromBits (((stepCount - j) << (detail::mantissaBits - detail::expTableBits)) + detail::bitsOfOne);
+    const auto tableValue = lanes::gather (detail::expTable.data(), j);
+    return lanes::select (inRange, (tableValue + tableValue * series) * scale, T (0));
 }
 
-/** Natural logarithm of a positive normal x, within about 2e-16 absolute. */
-inline double log (double x)
+/** Natural logarithm per lane of a positive normal x, within about 2e-16 absolute. */
+template <typename Number>
+[[gnu::always_inline]] inline lanes::LaneOf<Number> log (Number x)
 {
-    const auto bits = detail::bitsOf (x);
-    const auto exponent = static_cast<double> (static_cast<int> ((bits >> detail::mantissaBits) & detail::exponentMask)
-                                               - detail::exponentBias);
+    const auto bits = lanes::bitsOf (lanes::LaneOf<Number> (x));
+    const auto exponent = detail::wholeNumber ((bits >> detail::mantissaBits) & detail::exponentMask) - detail::exponentBias;
     const auto mantissa = bits & detail::mantissaMask;
-    const auto j = static_cast<std::size_t> (mantissa >> (detail::mantissaBits - detail::logTableBits));
-    const auto m = detail::fromBits (mantissa | detail::bitsOfOne); // in [1, 2)
+    const auto j = mantissa >> (detail::mantissaBits - detail::logTableBits);
+    const auto m = lanes::fromBits (mantissa | detail::bitsOfOne); // in [1, 2)
 
     // log m = log c_j + log (1 + r), |r| <= 1/128; series to r^7, the first term left out below 2e-18.
-    const auto r = m * detail::logTable.inverseCentre[j] - 1.0;
+    const auto r = m * lanes::gather (detail::logTable.inverseCentre.data(), j) - 1.0;
     // Evaluated in pairs of terms (Estrin) to keep the dependency chain short.
     static constexpr double c2 = -1.0 / 2, c3 = 1.0 / 3, c4 = -1.0 / 4, c5 = 1.0 / 5, c6 = -1.0 / 6, c7 = 1.0 / 7;
     const auto r2 = r * r;
@@ -215,6 +224,6 @@ inline double log (double x)
     const auto log1p = r + r2 * ((c2 + r * c3) + r2 * (c4 + r * c5) + r4 * (c6 + r * c7));
 
     return exponent * detail::ln2Split.head
-           + (detail::logTable.logOfCentre[j] + (exponent * detail::ln2Split.tail + log1p));
+           + (lanes::gather (detail::logTable.logOfCentre.data(), j) + (exponent * detail::ln2Split.tail + log1p));
 }
 } // namespace wdft::math

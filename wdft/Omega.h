@@ -1,9 +1,7 @@
 #pragma once
 
 #include "wdft/Math.h"
-
-#include <array>
-#include <cstddef>
+#include "wdft/PiecewisePolynomial.h"
 
 /** The Wright omega function w(x): the real solution of w + ln w = x. The diode roots are solved
     in closed form with it. */
@@ -11,64 +9,84 @@ namespace wdft
 {
 namespace detail
 {
-    static constexpr double omegaTableStart = -36.0; // below, w = e^x (1 - e^x) to the last bit
-    static constexpr double omegaTableEnd = 28.0; // above, the asymptotic series is close enough
+    static constexpr double omegaTableStart = -40.0; // below, w = e^x (1 - e^x) to the last bit
+    static constexpr double omegaTableEnd = 40.0; // above, the asymptotic series refined
     static constexpr int omegaSegmentsPerUnit = 4;
     static constexpr int omegaSegmentCount = static_cast<int> (omegaTableEnd - omegaTableStart) * omegaSegmentsPerUnit;
+    static constexpr int omegaDegree = 8; // with segments of 1/4: within about 4e-16 of the true w
 
-    /** Converged w(x) in extended precision, for building the table. */
-    constexpr long double constOmega (long double x)
+    /** w(x) in extended precision for increasing x, for building the table: from its power series
+        about a centre a little ahead of x, whose coefficients follow from w' (1 + w) = w. The series
+        converges within pi of any centre (the nearest singularities are at -1 +- i pi), so terms
+        out to 0.15 away shrink by 0.05 each; a new centre is taken when x passes the old one. */
+    struct ConvergingOmega
     {
-        // Both starting points lie below the root, from where Newton's step rises monotonically.
-        auto w = x < 1 ? math::detail::constExp (x) : x - math::detail::constLog (x);
-        constexpr int newtonSteps = 40;
+        static constexpr std::size_t terms = 16;
+        static constexpr long double reach = 0.15L;
+        long double coefficients[terms] {};
+        long double centre = 0;
+        bool started = false;
 
-        for (int k = 0; k < newtonSteps; ++k)
-            w -= (w + math::detail::constLog (w) - x) * w / (1 + w);
-
-        return w;
-    }
-
-    /** Cubic per segment of width 1/4 (Hermite, from w and w' = w / (1 + w) at both ends), in the
-        segment's own coordinate t in [0, 1): a starting value within about 2e-5 relative. */
-    struct OmegaSegment
-    {
-        double c0, c1, c2, c3;
-    };
-
-    constexpr std::array<OmegaSegment, omegaSegmentCount> makeOmegaTable()
-    {
-        std::array<OmegaSegment, omegaSegmentCount> table {};
-        constexpr long double width = 1.0L / omegaSegmentsPerUnit;
-        auto left = constOmega (omegaTableStart);
-
-        for (int i = 0; i < omegaSegmentCount; ++i)
+        constexpr long double operator() (long double x)
         {
-            const auto right = constOmega (omegaTableStart + (i + 1) * width);
-            const auto leftSlope = width * left / (1 + left);
-            const auto rightSlope = width * right / (1 + right);
-            constexpr long double three = 3;
-            table[(std::size_t) i] = { static_cast<double> (left),
-                                       static_cast<double> (leftSlope),
-                                       static_cast<double> (three * (right - left) - 2 * leftSlope - rightSlope),
-                                       static_cast<double> (2 * (left - right) + leftSlope + rightSlope) };
-            left = right;
+            if (! started || x > centre + reach)
+                recentre (x + reach);
+
+            return series (x);
         }
 
-        return table;
-    }
+        constexpr long double series (long double x) const
+        {
+            const auto d = x - centre;
+            long double sum = 0;
 
-    static constexpr std::array<OmegaSegment, omegaSegmentCount> omegaTable = makeOmegaTable();
+            for (auto k = terms; k-- > 0;)
+                sum = sum * d + coefficients[k];
 
-    /** Starting value from the table, for omegaTableStart <= x < omegaTableEnd. */
-    inline double omegaFromTable (double x)
-    {
-        const auto position = (x - omegaTableStart) * omegaSegmentsPerUnit;
-        const auto index = static_cast<int> (position);
-        const auto t = position - index;
-        const auto& s = omegaTable[(std::size_t) index];
-        return (s.c0 + t * s.c1) + t * t * (s.c2 + t * s.c3);
-    }
+            return sum;
+        }
+
+        constexpr void recentre (long double newCentre)
+        {
+            // Newton's step from below the root rises monotonically to it; the old series starts
+            // close by, the first centre from exp or x - ln x.
+            auto w = started ? series (newCentre) : newCentre < 1 ? math::detail::constExp (newCentre)
+                                                                   : newCentre - math::detail::constLog (newCentre);
+            constexpr int maximumSteps = 60;
+
+            for (int step = 0; step < maximumSteps; ++step)
+            {
+                const auto next = w - (w + math::detail::constLog (w) - newCentre) * w / (1 + w);
+
+                if (next == w)
+                    break;
+
+                w = next;
+            }
+
+            // With w = sum a_k d^k and w' = sum b_k d^k, b_k = (k + 1) a_(k+1):
+            // b_k (1 + a_0) + sum_(j = 1..k) a_j b_(k-j) = a_k.
+            long double slope[terms] {};
+            coefficients[0] = w;
+
+            for (std::size_t k = 0; k + 1 < terms; ++k)
+            {
+                auto sum = coefficients[k];
+
+                for (std::size_t j = 1; j <= k; ++j)
+                    sum -= coefficients[j] * slope[k - j];
+
+                slope[k] = sum / (1 + w);
+                coefficients[k + 1] = slope[k] / static_cast<long double> (k + 1);
+            }
+
+            centre = newCentre;
+            started = true;
+        }
+    };
+
+    static constexpr PiecewisePolynomial<omegaDegree, omegaSegmentCount> omegaTable { ConvergingOmega {}, omegaTableStart,
+                                                                                       omegaSegmentsPerUnit };
 
     /** Starting value for x >= omegaTableEnd: w = x - L + L/x + L (L - 2) / (2 x^2), L = ln x,
         within 2e-6 relative there and better above. */
@@ -79,8 +97,8 @@ namespace detail
         return x - logX + logX * inverseX * (1.0 + (logX - 2.0) * inverseX / 2);
     }
 
-    /** One step of Fritsch's iteration, of fourth order: the starting error of about 2e-5 falls below
-        the rounding of double precision. */
+    /** One step of Fritsch's iteration, of fourth order: the starting error of about 2e-6 falls
+        below the rounding of double precision. */
     inline double refineOmega (double x, double w)
     {
         static constexpr double twoThirds = 2.0 / 3.0;
@@ -90,19 +108,35 @@ namespace detail
         const auto relativeStep = residual * (q - residual) / (onePlusW * (q - 2 * residual));
         return w + w * relativeStep;
     }
+
+    /** w(x) for one lane: the table, exp below it, the refined asymptotic series above it. */
+    inline double omegaOfOneLane (double x)
+    {
+        if (x < omegaTableStart)
+        {
+            const auto e = math::exp (x);
+            return e - e * e;
+        }
+
+        if (x < omegaTableEnd)
+            return omegaTable (x);
+
+        return refineOmega (x, omegaAsymptotic (x));
+    }
 } // namespace detail
 
-/** Wright omega w(x), the solution of w + ln w = x, within a few units in the last place
+/** Wright omega w(x) per lane, the solution of w + ln w = x, within a few units in the last place
     (measured in tests/wdft/OmegaTests.cpp). */
-inline double omega (double x)
+template <typename Number>
+[[gnu::always_inline]] inline lanes::LaneOf<Number> omega (Number argument)
 {
-    if (x < detail::omegaTableStart)
-    {
-        const auto e = math::exp (x);
-        return e - e * e;
-    }
+    using T = lanes::LaneOf<Number>;
+    const T x = argument;
 
-    const auto start = x < detail::omegaTableEnd ? detail::omegaFromTable (x) : detail::omegaAsymptotic (x);
-    return detail::refineOmega (x, start);
+    // Lanes leave the table only for grid voltages of several volts: there each takes its branch.
+    if (lanes::allOf (x >= T (detail::omegaTableStart) && x < T (detail::omegaTableEnd)))
+        return detail::omegaTable (x);
+
+    return lanes::eachLane (x, detail::omegaOfOneLane);
 }
 } // namespace wdft

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <type_traits>
+#include "wdft/Lanes.h"
 
 namespace wdft
 {
@@ -31,13 +31,17 @@ private:
 };
 
 /** The wave state and port resistance every element shares. The incident wave a arrives from the
-    parent, the reflected wave b goes back to it. */
+    parent, the reflected wave b goes back to it. T is double, or Double2 for two signals through
+    one circuit. */
 template <typename T>
 class Port
 {
-    static_assert (std::is_floating_point_v<T>, "wave-digital elements compute in floating point");
+    static_assert (lanes::isLaneType<T>, "wave-digital elements compute in double lanes");
 
 public:
+    /** The type of waves, resistances and element values. */
+    using Wave = T;
+
     /** Port voltage (a + b) / 2. */
     T voltage() const { return (a + b) / 2; }
 

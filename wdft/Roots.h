@@ -37,6 +37,9 @@ template <typename Next>
 class DiodeT final
 {
 public:
+    /** The wave type of the tree below. */
+    using T = typename Next::Wave;
+
     /** Becomes the root of the given tree; thermalVoltage already includes the diode count. */
     DiodeT (Next& tree, double diodeSaturationCurrent, double diodeThermalVoltage)
         : next (tree), saturationCurrent (diodeSaturationCurrent), thermalVoltage (diodeThermalVoltage)
@@ -55,23 +58,23 @@ public:
         twoRIs = 2 * rIs;
         inverseVt = 1.0 / thermalVoltage;
         twoVt = 2 * thermalVoltage;
-        omegaOffset = std::log (rIs / thermalVoltage) + rIs / thermalVoltage;
+        omegaOffset = lanes::eachLane (rIs / thermalVoltage, [] (double v) { return std::log (v); }) + rIs / thermalVoltage;
     }
 
     /** One sample of the tree: waves up, the diode's reflection, waves down. */
     void process() { next.incident (reflect (next.reflected())); }
 
-    /** The diode's reflected wave for incident wave a; lets a caller interleave two trees. */
-    double reflect (double a) const { return a + twoRIs - twoVt * omega (omegaOffset + a * inverseVt); }
+    /** The diode's reflected wave for incident wave a; lets a caller run the tree phase by phase. */
+    T reflect (T a) const { return a + twoRIs - twoVt * omega (omegaOffset + a * inverseVt); }
 
 private:
     Next& next;
     double saturationCurrent;
     double thermalVoltage;
-    double twoRIs = 0;
-    double inverseVt = 0;
-    double twoVt = 0;
-    double omegaOffset = 0;
+    T twoRIs = 0;
+    T inverseVt = 0;
+    T twoVt = 0;
+    T omegaOffset = 0;
 };
 
 /** Root pair of identical antiparallel diodes, i = 2 Is sinh (v / Vt), solved with one omega per
@@ -81,6 +84,9 @@ template <typename Next>
 class DiodePairT final
 {
 public:
+    /** The wave type of the tree below. */
+    using T = typename Next::Wave;
+
     /** Becomes the root of the given tree; thermalVoltage already includes the diode count. */
     DiodePairT (Next& tree, double diodeSaturationCurrent, double diodeThermalVoltage)
         : next (tree), saturationCurrent (diodeSaturationCurrent), thermalVoltage (diodeThermalVoltage)
@@ -97,26 +103,27 @@ public:
     {
         inverseVt = 1.0 / thermalVoltage;
         twoVt = 2 * thermalVoltage;
-        logRIsOverVt = std::log (next.getPortResistance() * saturationCurrent / thermalVoltage);
+        logRIsOverVt = lanes::eachLane (next.getPortResistance() * saturationCurrent / thermalVoltage,
+                                        [] (double v) { return std::log (v); });
     }
 
     /** One sample of the tree: waves up, the pair's reflection, waves down. */
     void process() { next.incident (reflect (next.reflected())); }
 
-    /** The pair's reflected wave for incident wave a; lets a caller interleave two trees. */
-    double reflect (double a) const
+    /** The pair's reflected wave for incident wave a; lets a caller run the tree phase by phase. */
+    T reflect (T a) const
     {
-        const auto drive = std::abs (a) * inverseVt;
+        const auto drive = lanes::abs (a) * inverseVt;
         const auto magnitude = twoVt * (omega (logRIsOverVt + drive) - omega (logRIsOverVt - drive));
-        return a - std::copysign (magnitude, a);
+        return a - lanes::copysign (magnitude, a);
     }
 
 private:
     Next& next;
     double saturationCurrent;
     double thermalVoltage;
-    double inverseVt = 0;
-    double twoVt = 0;
-    double logRIsOverVt = 0;
+    T inverseVt = 0;
+    T twoVt = 0;
+    T logRIsOverVt = 0;
 };
 } // namespace wdft

@@ -5,12 +5,14 @@
 
 namespace amp_dsp::wdf
 {
-WdfHighPass::WdfHighPass (double capacitance, double resistance)
+template <typename T>
+WdfHighPassT<T>::WdfHighPassT (double capacitance, double resistance)
     : rate (fallbackRate), capacitor (capacitance, fallbackRate), resistor (resistance)
 {
 }
 
-void WdfHighPass::setCutoff (double cutoffHz, double resistance)
+template <typename T>
+void WdfHighPassT<T>::setCutoff (double cutoffHz, double resistance)
 {
     const auto cutoff = CutoffLaw::limitCutoff (cutoffHz, lowestCutoffHz, rate);
     // The capacitor is sized for the resistance asked for, before its floor.
@@ -18,10 +20,14 @@ void WdfHighPass::setCutoff (double cutoffHz, double resistance)
     resistor.setResistanceValue (CutoffLaw::limitResistance (resistance));
 }
 
-void WdfHighPass::prepare (double sampleRate)
+template <typename T>
+void WdfHighPassT<T>::prepare (double sampleRate)
 {
     rate = trustedRate (sampleRate);
     capacitor.prepare (rate);
     capacitor.reset();
 }
+
+template class WdfHighPassT<double>;
+template class WdfHighPassT<wdft::Double2>;
 } // namespace amp_dsp::wdf

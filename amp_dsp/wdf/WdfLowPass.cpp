@@ -5,12 +5,14 @@
 
 namespace amp_dsp::wdf
 {
-WdfLowPass::WdfLowPass (double resistance, double capacitance)
+template <typename T>
+WdfLowPassT<T>::WdfLowPassT (double resistance, double capacitance)
     : rate (fallbackRate), resistor (resistance), capacitor (capacitance, fallbackRate)
 {
 }
 
-void WdfLowPass::setCutoff (double cutoffHz, double resistance)
+template <typename T>
+void WdfLowPassT<T>::setCutoff (double cutoffHz, double resistance)
 {
     const auto cutoff = CutoffLaw::limitCutoff (cutoffHz, lowestCutoffHz, rate);
     resistor.setResistanceValue (CutoffLaw::limitResistance (resistance));
@@ -18,10 +20,14 @@ void WdfLowPass::setCutoff (double cutoffHz, double resistance)
     capacitor.setCapacitanceValue (CutoffLaw::capacitanceFor (cutoff, resistance));
 }
 
-void WdfLowPass::prepare (double sampleRate)
+template <typename T>
+void WdfLowPassT<T>::prepare (double sampleRate)
 {
     rate = trustedRate (sampleRate);
     capacitor.prepare (rate);
     capacitor.reset();
 }
+
+template class WdfLowPassT<double>;
+template class WdfLowPassT<wdft::Double2>;
 } // namespace amp_dsp::wdf

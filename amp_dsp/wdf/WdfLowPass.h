@@ -5,12 +5,13 @@
 namespace amp_dsp::wdf
 {
 /** First-order low-pass: an ideal voltage source over a series resistor and capacitor, read across
-    the capacitor. Passes its band with gain +1. */
-class WdfLowPass
+    the capacitor. Passes its band with gain +1. T is double, or wdft::Double2 for two channels. */
+template <typename T>
+class WdfLowPassT
 {
 public:
     /** Builds the filter from its element values, at 48 kHz. */
-    WdfLowPass (double resistance, double capacitance);
+    WdfLowPassT (double resistance, double capacitance);
 
     /** Writes the resistance (at least 10 ohm) and sizes the capacitor for cutoffHz (limited to
         [20 Hz, 0.45 rate]) with the resistance asked for; unchanged values are not written. */
@@ -22,8 +23,15 @@ public:
     /** Clears the capacitor state. */
     void reset() { capacitor.reset(); }
 
+    /** Calls visit on every signal state (a T&). */
+    template <typename Visit>
+    void forEachState (Visit&& visit)
+    {
+        visit (capacitor.state());
+    }
+
     /** One sample: the voltage across the capacitor for source voltage v. */
-    double process (double v)
+    T process (T v)
     {
         source.setVoltage (v);
         source.process();
@@ -31,18 +39,18 @@ public:
     }
 
     /** The capacitor's value in farads. */
-    double getCapacitance() const { return capacitor.getCapacitanceValue(); }
+    T getCapacitance() const { return capacitor.getCapacitanceValue(); }
 
     /** The resistor's value in ohms. */
-    double getResistance() const { return resistor.getResistanceValue(); }
+    T getResistance() const { return resistor.getResistanceValue(); }
 
     /** The rate in use. */
     double getRate() const { return rate; }
 
 private:
-    using Capacitor = wdft::CapacitorT<double>;
-    using Resistor = wdft::ResistorT<double>;
-    using Series = wdft::WDFSeriesT<double, Resistor, Capacitor>;
+    using Capacitor = wdft::CapacitorT<T>;
+    using Resistor = wdft::ResistorT<T>;
+    using Series = wdft::WDFSeriesT<T, Resistor, Capacitor>;
 
     static constexpr double lowestCutoffHz = 20.0;
 
@@ -50,6 +58,9 @@ private:
     Resistor resistor;
     Capacitor capacitor;
     Series series { resistor, capacitor };
-    wdft::IdealVoltageSourceT<double, Series> source { series };
+    wdft::IdealVoltageSourceT<T, Series> source { series };
 };
+
+/** The low-pass for one channel. */
+using WdfLowPass = WdfLowPassT<double>;
 } // namespace amp_dsp::wdf

@@ -76,7 +76,8 @@ void eliminate (Augmented& m)
 }
 } // namespace
 
-WdfPassiveToneStack::WdfPassiveToneStack()
+template <typename T>
+WdfPassiveToneStackT<T>::WdfPassiveToneStackT()
     : rate (fallbackRate),
       source (std::max (params.sourceResistance, minimumSourceResistance)),
       trebleCapacitor (std::max (params.trebleCap, minimumCapacitance), fallbackRate),
@@ -86,7 +87,8 @@ WdfPassiveToneStack::WdfPassiveToneStack()
     params.makeupGain = constructionMakeupGain;
 }
 
-void WdfPassiveToneStack::setParams (const ToneStackParams& newParams)
+template <typename T>
+void WdfPassiveToneStackT<T>::setParams (const ToneStackParams& newParams)
 {
     params = newParams;
     source.setResistanceValue (std::max (params.sourceResistance, minimumSourceResistance));
@@ -96,7 +98,8 @@ void WdfPassiveToneStack::setParams (const ToneStackParams& newParams)
     needsUpdate = true;
 }
 
-void WdfPassiveToneStack::prepare (double sampleRate)
+template <typename T>
+void WdfPassiveToneStackT<T>::prepare (double sampleRate)
 {
     rate = trustedRate (sampleRate);
     trebleCapacitor.prepare (rate);
@@ -108,7 +111,8 @@ void WdfPassiveToneStack::prepare (double sampleRate)
     reset();
 }
 
-void WdfPassiveToneStack::reset()
+template <typename T>
+void WdfPassiveToneStackT<T>::reset()
 {
     trebleCapacitor.reset();
     bassCapacitor.reset();
@@ -116,7 +120,8 @@ void WdfPassiveToneStack::reset()
     source.setVoltage (0);
 }
 
-double WdfPassiveToneStack::bassLaw (double position, bool logTaper)
+template <typename T>
+double WdfPassiveToneStackT<T>::bassLaw (double position, bool logTaper)
 {
     if (! logTaper)
         return position;
@@ -124,16 +129,21 @@ double WdfPassiveToneStack::bassLaw (double position, bool logTaper)
     return (std::pow (ten, bassLawDecades * std::clamp (position, 0.0, 1.0)) - 1) / (std::pow (ten, bassLawDecades) - 1);
 }
 
-void WdfPassiveToneStack::recomputeScattering()
+template <typename T>
+void WdfPassiveToneStackT<T>::recomputeScattering()
 {
     needsUpdate = false;
     ++rebuildCount;
 
+    // Every lane has the same element values: the matrix is solved once, from lane 0.
+    const auto conductance = [] (T resistance) {
+        return 1 / std::max (wdft::lanes::lane (resistance, 0), minimumPortResistance);
+    };
     const std::array<double, portCount> g {
-        1 / std::max (root.getPortResistance<0>(), minimumPortResistance),
-        1 / std::max (root.getPortResistance<1>(), minimumPortResistance),
-        1 / std::max (root.getPortResistance<2>(), minimumPortResistance),
-        1 / std::max (root.getPortResistance<3>(), minimumPortResistance),
+        conductance (root.template getPortResistance<0>()),
+        conductance (root.template getPortResistance<1>()),
+        conductance (root.template getPortResistance<2>()),
+        conductance (root.template getPortResistance<3>()),
     };
 
     const auto leg = [] (double r) { return std::max (r, minimumNetworkResistance); };
@@ -181,7 +191,7 @@ void WdfPassiveToneStack::recomputeScattering()
         return second == nodeCount ? high : high - m[second][nodeCount + k];
     };
 
-    Root::Matrix scattering {};
+    typename Root::Matrix scattering {};
 
     for (std::size_t i = 0; i < portCount; ++i)
         for (std::size_t k = 0; k < portCount; ++k)
@@ -192,4 +202,7 @@ void WdfPassiveToneStack::recomputeScattering()
     for (std::size_t k = 0; k < portCount; ++k)
         outputCoefficients[k] = m[output][nodeCount + k];
 }
+
+template class WdfPassiveToneStackT<double>;
+template class WdfPassiveToneStackT<wdft::Double2>;
 } // namespace amp_dsp::wdf

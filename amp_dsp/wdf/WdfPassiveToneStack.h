@@ -10,8 +10,10 @@ namespace amp_dsp::wdf
 {
 /** Passive bass/treble tone stack as a four-port R-type wave digital filter: the source and the
     three capacitors are the ports, the six resistive elements are folded into a scattering matrix
-    found by nodal analysis whenever a control, a component or the rate changes. */
-class WdfPassiveToneStack
+    found by nodal analysis whenever a control, a component or the rate changes. T is double, or
+    wdft::Double2 for two channels through the same controls. */
+template <typename T>
+class WdfPassiveToneStackT
 {
 public:
     /** Port changes need no work of the root: the stack rebuilds its matrix itself. */
@@ -25,7 +27,7 @@ public:
     };
 
     /** Builds the stack with the record defaults (make-up gain 2.8), at 48 kHz. */
-    WdfPassiveToneStack();
+    WdfPassiveToneStackT();
 
     /** Applies a record: element values with their limits (unchanged values not written); the
         matrix is rebuilt before the next sample. */
@@ -39,6 +41,15 @@ public:
 
     /** Clears the capacitor states and the source voltage. */
     void reset();
+
+    /** Calls visit on every signal state (a T&). */
+    template <typename Visit>
+    void forEachState (Visit&& visit)
+    {
+        visit (trebleCapacitor.state());
+        visit (bassCapacitor.state());
+        visit (midCapacitor.state());
+    }
 
     /** Stores new control positions when one moved by more than the rebuild threshold. */
     void setControls (double bass, double mid, double treble)
@@ -54,7 +65,7 @@ public:
     }
 
     /** One sample: the treble-wiper voltage times the make-up gain for source voltage vs. */
-    double process (double vs)
+    T process (T vs)
     {
         source.setVoltage (vs);
 
@@ -65,8 +76,7 @@ public:
         const auto& a = root.getPortWaves();
         const auto v = outputCoefficients[0] * a[0] + outputCoefficients[1] * a[1] + outputCoefficients[2] * a[2]
                        + outputCoefficients[3] * a[3];
-        const auto out = v * params.makeupGain;
-        return std::isfinite (out) ? out : 0.0;
+        return wdft::lanes::zeroIfNotFinite (v * params.makeupGain);
     }
 
     /** Rebuilds the scattering matrix and output coefficients from the present values. */
@@ -95,9 +105,9 @@ public:
     static constexpr double rebuildThreshold = 1e-5;
 
 private:
-    using Source = wdft::ResistiveVoltageSourceT<double>;
-    using Capacitor = wdft::CapacitorT<double>;
-    using Root = wdft::RootRtypeAdaptor<double, NoOpImpedanceCalc, Source, Capacitor, Capacitor, Capacitor>;
+    using Source = wdft::ResistiveVoltageSourceT<T>;
+    using Capacitor = wdft::CapacitorT<T>;
+    using Root = wdft::RootRtypeAdaptor<T, NoOpImpedanceCalc, Source, Capacitor, Capacitor, Capacitor>;
 
     ToneStackParams params;
     double rate;
@@ -112,8 +122,11 @@ private:
     Capacitor midCapacitor; // slope junction to the mid leg
     Root root { source, trebleCapacitor, bassCapacitor, midCapacitor };
 
-    std::array<double, 4> outputCoefficients {};
+    std::array<T, 4> outputCoefficients {};
     std::array<double, 6> networkResistances {};
     long rebuildCount = 0;
 };
+
+/** The tone stack for one channel. */
+using WdfPassiveToneStack = WdfPassiveToneStackT<double>;
 } // namespace amp_dsp::wdf

@@ -308,9 +308,9 @@ TEST (Engine, MonoBlockRunsChannelStateZeroOnly)
     engine.process (block);
 
     EXPECT_LT (engine.getSagDb(), -0.5f);
-    EXPECT_LT (engine.getChannelState (0).power.getSagLevelDb(), -0.5f);
-    EXPECT_EQ (engine.getChannelState (1).power.getSagLevelDb(), 0.0f);
-    EXPECT_EQ (engine.getChannelState (1).power.getEnvelope(), 0.0);
+    EXPECT_LT (engine.getChannelStates().power.getSagLevelDb (0), -0.5f);
+    EXPECT_EQ (engine.getChannelStates().power.getSagLevelDb (1), 0.0f);
+    EXPECT_EQ (engine.getChannelStates().power.getEnvelope (1), 0.0);
 }
 
 TEST (Engine, ThirdChannelIsLeftUntouched)
