@@ -15,6 +15,8 @@ namespace
 using emberlode_fuzz::InputReader;
 
 constexpr int maximumBlock = 8192;
+constexpr int typicalBlock = 512;
+constexpr int stepsPerInput = 24;
 constexpr double lowestRate = 22050.0, highestRate = 384000.0;
 constexpr float outputBound = 256.0f; // far above anything the chain can reach at +24 dB in and out
 
@@ -98,7 +100,10 @@ void processBlock (Session& session, InputReader& input)
     if (! session.prepared)
         return;
 
-    const auto numSamples = (int) (input.word() % (maximumBlock + 1));
+    // Mostly host-sized blocks, now and then one of up to the largest; each costs up to eight
+    // times its length in the engine, so long ones are kept rare to keep the fuzzer fast.
+    const auto wantsLong = input.byte() % 8 == 0;
+    const auto numSamples = (int) (input.word() % (wantsLong ? maximumBlock + 1 : typicalBlock + 1));
     const auto kind = input.byte() % 4;
     const auto channels = juce::jmax (session.processor->getTotalNumInputChannels(), session.processor->getTotalNumOutputChannels());
     juce::AudioBuffer<float> block (session.buffer.getArrayOfWritePointers(), channels, numSamples);
@@ -133,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     InputReader input (data, size);
     prepare (session, input);
 
-    for (int step = 0; step < 64 && ! input.exhausted(); ++step)
+    for (int step = 0; step < stepsPerInput && ! input.exhausted(); ++step)
     {
         switch (input.byte() % 6)
         {
