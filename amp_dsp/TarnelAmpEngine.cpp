@@ -113,6 +113,27 @@ void TarnelAmpEngine::advanceControls()
     lawsValid = true;
 }
 
+template <typename Active, typename Run>
+void TarnelAmpEngine::forEachRun (std::size_t count, Active&& active, Run&& run)
+{
+    for (std::size_t first = 0; first < count;)
+    {
+        if (! active (first))
+        {
+            ++first;
+            continue;
+        }
+
+        auto end = first + 1;
+
+        while (end < count && active (end))
+            ++end;
+
+        run (first, end - first);
+        first = end;
+    }
+}
+
 void TarnelAmpEngine::processChunk (float* const* data, std::size_t numChannels, std::size_t start, std::size_t count)
 {
     // Every sample's controls first; then stage after stage over the chunk. A stage's result for a
@@ -132,17 +153,24 @@ void TarnelAmpEngine::processChunk (float* const* data, std::size_t numChannels,
     for (std::size_t i = 0; i < count; ++i)
         x[i] = Wave (left[i], right != nullptr ? right[i] : 0.0f) * chunkControls[i].drive;
 
-    for (std::size_t i = 0; i < count; ++i)
-        if (AmpChannelState::pentodeActive (chunkControls[i].crossfade))
-            pentodeOut[i] = channels.pentodeStage.process (x[i]);
+    // Each preamp path runs over the runs of consecutive samples in which it is active.
+    forEachRun (count, [this] (std::size_t i) { return AmpChannelState::pentodeActive (chunkControls[i].crossfade); },
+                [&] (std::size_t first, std::size_t length) {
+                    std::copy_n (x.begin() + first, length, pentodeOut.begin() + first);
+                    channels.pentodeStage.process (pentodeOut.data() + first, length);
+                });
 
-    for (std::size_t i = 0; i < count; ++i)
-        if (AmpChannelState::triodeActive (chunkControls[i].crossfade))
-            triodeOut[i] = channels.triodeStage1.process (x[i]);
+    forEachRun (count, [this] (std::size_t i) { return AmpChannelState::triodeActive (chunkControls[i].crossfade); },
+                [&] (std::size_t first, std::size_t length) {
+                    auto* run = triodeOut.data() + first;
+                    std::copy_n (x.begin() + first, length, run);
+                    channels.triodeStage1.process (run, length);
 
-    for (std::size_t i = 0; i < count; ++i)
-        if (AmpChannelState::triodeActive (chunkControls[i].crossfade))
-            triodeOut[i] = channels.triodeStage2.process (AmpChannelState::interstageGain * triodeOut[i]);
+                    for (std::size_t i = 0; i < length; ++i)
+                        run[i] *= AmpChannelState::interstageGain;
+
+                    channels.triodeStage2.process (run, length);
+                });
 
     for (std::size_t i = 0; i < count; ++i)
         x[i] = channels.applyTopCut (channels.mixPaths (pentodeOut[i], triodeOut[i], chunkControls[i]), chunkControls[i]);

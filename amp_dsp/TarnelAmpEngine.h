@@ -74,6 +74,9 @@ private:
 
     void advanceControls();
     void processChunk (float* const* data, std::size_t numChannels, std::size_t start, std::size_t count);
+    /** Calls run (first, length) for each maximal run of samples below count where active (i) holds. */
+    template <typename Active, typename Run>
+    static void forEachRun (std::size_t count, Active&& active, Run&& run);
     void snapSmoothers();
     void keepSecondChannel();
     void restoreSecondChannel();

@@ -46,6 +46,27 @@ public:
     /** One sample: the stage output for input voltage x (non-finite input counts as 0). */
     T process (T x) { return shape (settleGrid (gridDiode.reflect (driveGrid (x)))); }
 
+    /** Consecutive samples in place, with the same results as process for each in turn. */
+    void process (T* samples, std::size_t count)
+    {
+        if (count == 0)
+            return;
+
+        // The grid network runs one sample ahead of the curve: the processor then overlaps each
+        // sample's curve with the next sample's diode solution, the recursion that sets the pace,
+        // instead of holding that back behind it.
+        auto curveInput = settleGrid (gridDiode.reflect (driveGrid (samples[0])));
+
+        for (std::size_t i = 1; i < count; ++i)
+        {
+            const auto nextCurveInput = settleGrid (gridDiode.reflect (driveGrid (samples[i])));
+            samples[i - 1] = shape (curveInput);
+            curveInput = nextCurveInput;
+        }
+
+        samples[count - 1] = shape (curveInput);
+    }
+
     /** The grid voltage of the last sample. */
     T getGridVoltage() const { return gridNode.voltage(); }
 
@@ -118,13 +139,10 @@ private:
     /** The curve for u < 0. */
     T cutoffHalf (T u) const
     {
-        const auto z = negativeSwingSlope * params.slope * -u / params.cutoffLimit;
-        return params.cutoffLimit * z / curve_math::pow (1.0 + curve_math::pow (z, kneeExponent), inverseKneeExponent);
+        return params.cutoffLimit * curve_math::knee (negativeSwingSlope * params.slope * -u / params.cutoffLimit);
     }
 
     static constexpr double negativeSwingSlope = 0.85; // the curve's slope below u = 0, relative to above
-    static constexpr double kneeExponent = 2.2;
-    static constexpr double inverseKneeExponent = 0.45454545454545453; // 1 / 2.2
     static constexpr double diodeSaturationCurrent = 1e-9; // A, grid conduction
     static constexpr double diodeThermalVoltage = 0.11; // V, times the diode count
     static constexpr double minimumSourceResistance = 1000.0;

@@ -37,7 +37,11 @@ struct Bits2
     the IEEE operation of each lane, so a lane's result is bit for bit that of plain doubles. */
 struct Double2
 {
-    __m128d value;
+    /** The register type of __m128d without its licence to alias every other type, so that the
+        compiler may keep pointers and integers in registers across stores of waves. */
+    using Register = double __attribute__ ((vector_size (16)));
+
+    Register value;
 
     Double2() : value (_mm_setzero_pd()) {}
 

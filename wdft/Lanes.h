@@ -165,7 +165,7 @@ std::array<double, columns> gatherRow (const std::array<double, columns>* rows, 
 }
 
 template <std::size_t columns>
-std::array<Double2, columns> gatherRow (const std::array<double, columns>* rows, Bits2 index)
+[[gnu::always_inline]] inline std::array<Double2, columns> gatherRow (const std::array<double, columns>* rows, Bits2 index)
 {
     const auto& row0 = rows[index.lane (0)];
     const auto& row1 = rows[index.lane (1)];

@@ -61,7 +61,7 @@ namespace detail
     /** Horner-free evaluation in pairs of terms (Estrin): the dependency chain grows with the log
         of the number of coefficients, not with the number. */
     template <typename T, std::size_t n>
-    T estrin (const std::array<T, n>& c, T t)
+    [[gnu::always_inline]] inline T estrin (const std::array<T, n>& c, T t)
     {
         if constexpr (n == 1)
         {
@@ -131,7 +131,7 @@ public:
     /** The tabulated function per lane for first() <= x <= last(). Any other x, NaN included, reads
         a row of the table and gives a value of no meaning. */
     template <typename T>
-    T operator() (T x) const
+    [[gnu::always_inline]] T operator() (T x) const
     {
         // x times a power of two is exact, and so is the segment coordinate formed from it.
         const auto scaled = x * perUnit;
