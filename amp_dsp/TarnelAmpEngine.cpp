@@ -139,10 +139,20 @@ void TarnelAmpEngine::processChunk (float* const* data, std::size_t numChannels,
     // Every sample's controls first; then stage after stage over the chunk. A stage's result for a
     // sample depends only on its own state and its input, so the order gives the same values as
     // sample after sample.
-    for (std::size_t i = 0; i < count; ++i)
+    const auto anySmoothing = std::any_of (smoothers.begin(), smoothers.end(), [] (const auto& s) { return s.isSmoothing(); });
+
+    if (lawsValid && ! anySmoothing)
     {
-        advanceControls();
-        chunkControls[i] = controls;
+        // Smoothers at rest would return their targets unchanged: every sample has the same controls.
+        std::fill_n (chunkControls.begin(), count, controls);
+    }
+    else
+    {
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            advanceControls();
+            chunkControls[i] = controls;
+        }
     }
 
     using Signal = std::array<Wave, chunkSize>;

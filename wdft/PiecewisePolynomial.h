@@ -138,7 +138,7 @@ public:
         const auto position = lanes::min (T (static_cast<double> (segmentCount)), lanes::max (T (0), scaled - scaledStart));
         const auto whole = lanes::truncate (position);
         const auto t = scaled - (whole + scaledStart);
-        return detail::estrin (lanes::gatherRow (rows.data(), lanes::truncatedIndex (whole)), t);
+        return detail::estrin (lanes::gatherRow (rows.data(), lanes::truncatedIndex (position)), t);
     }
 
 private:
