@@ -1,11 +1,15 @@
 // Pins down the power stage: silence, the sag equilibrium under full drive (-2.62 dB) and at the
 // supply floor (-5.19 dB), recovery with the 85 ms release, the envelope coefficients, the drive
-// limit and the level-dependent gain term.
+// limit and the level-dependent gain term; that two-lane stages give the one-lane results bit for
+// bit; and that the stage follows the literal model in double precision.
 #include "amp_dsp/PowerStage.h"
+#include "LiteralTarnelAmp.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <vector>
 #include <memory>
 
 namespace
@@ -19,6 +23,14 @@ std::unique_ptr<amp_dsp::PowerStage> engineStage (double rate)
     stage->updateCoefficients();
     stage->prepare (rate);
     return stage;
+}
+
+// Bursts that swing from quiet into full limiting and sag, and back.
+double burstInput (int n, double rate, double phase = 0)
+{
+    const auto t = n / rate;
+    const auto level = 0.2 + 3.0 * std::abs (std::sin (2 * pi * 3 * t));
+    return level * (std::sin (2 * pi * 150 * t + phase) + 0.3 * std::sin (2 * pi * 1250 * t));
 }
 
 // A square wave of 4 V at 200 Hz keeps the limiter fully driven.
@@ -158,4 +170,47 @@ TEST (PowerStage, OutputStaysFiniteAndBoundedForWildInput)
         ASSERT_TRUE (std::isfinite (y));
         ASSERT_LT (std::abs (y), 10.0);
     }
+}
+
+TEST (PowerStage, TwoLanesGiveTheOneLaneResults)
+{
+    constexpr double rate = 96000;
+    auto first = engineStage (rate);
+    auto second = engineStage (rate);
+    auto lanes = std::make_unique<amp_dsp::PowerStageT<wdft::Double2>>();
+    lanes->params = amp_dsp::PowerStageParams::engineVoicing();
+    lanes->updateCoefficients();
+    lanes->prepare (rate);
+
+    for (int n = 0; n < static_cast<int> (rate / 2); ++n)
+    {
+        const auto out = lanes->process (wdft::Double2 (burstInput (n, rate), burstInput (n, rate, 2.0)));
+        ASSERT_EQ (out.lane (0), first->process (burstInput (n, rate))) << n;
+        ASSERT_EQ (out.lane (1), second->process (burstInput (n, rate, 2.0))) << n;
+        ASSERT_EQ (lanes->getSagLevelDb (1), second->getSagLevelDb());
+    }
+}
+
+TEST (PowerStage, FollowsTheLiteralStageInDoublePrecision)
+{
+    double worst = 0, worstSag = 0;
+
+    for (const double rate : { 44100.0, 192000.0 })
+    {
+        auto stage = engineStage (rate);
+        literal_model::PowerStage literal (rate);
+
+        for (int n = 0; n < static_cast<int> (rate / 2); ++n)
+        {
+            const auto v = burstInput (n, rate);
+            worst = std::max (worst, std::abs (stage->process (v) - literal.process (v)));
+            worstSag = std::max (worstSag, (double) std::abs (stage->getSagLevelDb() - literal.sagLevelDb));
+        }
+    }
+
+    char figure[32];
+    std::snprintf (figure, sizeof (figure), "%.3g", worst);
+    RecordProperty ("worstDifference", figure);
+    EXPECT_LT (worst, 1e-12);
+    EXPECT_LT (worstSag, 1e-6);
 }

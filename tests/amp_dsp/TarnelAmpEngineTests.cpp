@@ -313,6 +313,33 @@ TEST (Engine, MonoBlockRunsChannelStateZeroOnly)
     EXPECT_EQ (engine.getChannelStates().power.getEnvelope (1), 0.0);
 }
 
+TEST (Engine, MonoBlockBetweenStereoBlocksLeavesChannelStateOneAsItWas)
+{
+    // Channel state 1 resumes after a mono block exactly where it stopped: its next stereo output
+    // is that of an engine that never saw the mono block.
+    TarnelAmpEngine withMono, without;
+    prepare (withMono, 48000);
+    prepare (without, 48000);
+    auto first = guitarLike (4800, 48000);
+    first.applyGain (3.0f);
+    auto firstCopy = first;
+    auto mono = guitarLike (2400, 48000, 1);
+    auto second = guitarLike (4800, 48000);
+    auto secondCopy = second;
+
+    juce::dsp::AudioBlock<float> a (first), b (firstCopy), m (mono), c (second), d (secondCopy);
+    withMono.process (a);
+    without.process (b);
+    const auto envelopeBefore = withMono.getChannelStates().power.getEnvelope (1);
+    withMono.process (m);
+    EXPECT_EQ (withMono.getChannelStates().power.getEnvelope (1), envelopeBefore);
+    withMono.process (c);
+    without.process (d);
+
+    for (int n = 0; n < second.getNumSamples(); ++n)
+        ASSERT_EQ (second.getSample (1, n), secondCopy.getSample (1, n)) << n;
+}
+
 TEST (Engine, ThirdChannelIsLeftUntouched)
 {
     TarnelAmpEngine engine;

@@ -1,11 +1,15 @@
 // Pins down one valve gain stage: exact silence at rest, decay of DC, the +-24 V source limit, NaN
 // treated as silence, the inverting and asymmetric curve, the bright lift, and how a record is
-// applied (lower limits, no rewrites of equal values, re-application at prepare).
+// applied (lower limits, no rewrites of equal values, re-application at prepare); that runs of
+// samples and two-lane stages give the per-sample results bit for bit; and that the stage follows
+// the literal model in double precision.
 #include "amp_dsp/ValveStage.h"
+#include "LiteralTarnelAmp.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -35,6 +39,24 @@ double sineLevel (amp_dsp::ValveStage& stage, double frequency, double amplitude
     }
 
     return peak;
+}
+
+// A loud plucked-string-like signal that drives the grid into conduction and both curve halves.
+double loudInput (int n, double rate, double phase = 0)
+{
+    const auto t = n / rate, since = std::fmod (t, 0.05);
+    double sum = 0;
+
+    for (int h = 1; h <= 5; ++h)
+        sum += std::sin (2 * pi * 196 * h * t + phase * h) / h * std::exp (-since * 30 * h);
+
+    return 1.6 * sum;
+}
+
+std::array<double, 12> asArray (const amp_dsp::ValveStageParams& p)
+{
+    return { p.sourceResistance, p.couplingCap, p.gridResistance, p.gridCap, p.outputHighPassHz, p.inputGain,
+             p.saturationLimit, p.cutoffLimit, p.bias, p.slope, p.brightHighPassHz, p.brightAmount };
 }
 
 const amp_dsp::ValveStageParams voicings[] = { amp_dsp::ValveStageParams::pentode(), amp_dsp::ValveStageParams::firstTriode(),
@@ -217,4 +239,65 @@ TEST (ValveStage, LoudPassageShiftsTheOperatingPointThroughGridConduction)
         difference = std::max (difference, std::abs (rested->process (0.01) - driven->process (0.01)));
 
     EXPECT_GT (difference, 1e-3);
+}
+
+TEST (ValveStage, RunsOfSamplesAndTwoLanesGiveThePerSampleResults)
+{
+    constexpr double rate = 96000;
+    constexpr int length = 9600;
+    auto single = preparedStage (amp_dsp::ValveStageParams::firstTriode(), rate);
+    auto runs = preparedStage (amp_dsp::ValveStageParams::firstTriode(), rate);
+    auto lanes = std::make_unique<amp_dsp::ValveStageT<wdft::Double2>>();
+    lanes->setParams (amp_dsp::ValveStageParams::firstTriode());
+    lanes->prepare (rate);
+    auto second = preparedStage (amp_dsp::ValveStageParams::firstTriode(), rate);
+
+    std::vector<double> input (length), inRuns (length);
+    std::vector<wdft::Double2> inLanes (length);
+
+    for (int n = 0; n < length; ++n)
+    {
+        input[(std::size_t) n] = inRuns[(std::size_t) n] = loudInput (n, rate);
+        inLanes[(std::size_t) n] = wdft::Double2 (loudInput (n, rate), loudInput (n, rate, 1.3));
+    }
+
+    // Runs of every length from 1 up, as the engine's chunks and channel fades make them.
+    for (std::size_t start = 0, run = 1; start < (std::size_t) length; start += run, run = run % 70 + 1)
+    {
+        const auto count = std::min (run, (std::size_t) length - start);
+        runs->process (inRuns.data() + start, count);
+        lanes->process (inLanes.data() + start, count);
+    }
+
+    for (int n = 0; n < length; ++n)
+    {
+        const auto expected = single->process (input[(std::size_t) n]);
+        ASSERT_EQ (inRuns[(std::size_t) n], expected) << n;
+        ASSERT_EQ (inLanes[(std::size_t) n].lane (0), expected) << n;
+        ASSERT_EQ (inLanes[(std::size_t) n].lane (1), second->process (loudInput (n, rate, 1.3))) << n;
+    }
+}
+
+TEST (ValveStage, FollowsTheLiteralStageInDoublePrecision)
+{
+    double worst = 0;
+
+    for (const auto& params : { amp_dsp::ValveStageParams::pentode(), amp_dsp::ValveStageParams::firstTriode(),
+                                amp_dsp::ValveStageParams::secondTriode() })
+        for (const double rate : { 44100.0, 192000.0 })
+        {
+            auto stage = preparedStage (params, rate);
+            literal_model::ValveStage literal (asArray (params), rate);
+
+            for (int n = 0; n < static_cast<int> (rate / 5); ++n)
+            {
+                const auto x = loudInput (n, rate);
+                worst = std::max (worst, std::abs (stage->process (x) - literal.process (x)));
+            }
+        }
+
+    char figure[32];
+    std::snprintf (figure, sizeof (figure), "%.3g", worst);
+    RecordProperty ("worstDifference", figure);
+    EXPECT_LT (worst, 1e-12);
 }
