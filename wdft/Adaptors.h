@@ -39,6 +39,10 @@ public:
     /** Wave to the parent: the sum of the children's reflections. */
     T reflected() { return this->b = port1.reflected() + port2.reflected(); }
 
+    /** R1 / (R1 + R2): the share of a change of the parent's wave that goes back to port 1; lets a
+        caller write the tree's step out on values it holds. */
+    T getPort1Share() const { return port1Share; }
+
 private:
     Port1& port1;
     Port2& port2;
@@ -81,6 +85,12 @@ public:
     {
         return this->b = port1Share * port1.reflected() + port2Share * port2.reflected();
     }
+
+    /** G1 / (G1 + G2): port 1's weight in the wave to the parent. */
+    T getPort1Share() const { return port1Share; }
+
+    /** G2 / (G1 + G2): port 2's weight in the wave to the parent. */
+    T getPort2Share() const { return port2Share; }
 
 private:
     Port1& port1;

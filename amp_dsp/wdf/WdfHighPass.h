@@ -5,7 +5,9 @@
 namespace amp_dsp::wdf
 {
 /** First-order high-pass: an ideal voltage source over a series capacitor and resistor, read across
-    the resistor. Passes its band with gain +1. T is double, or wdft::Double2 for two channels. */
+    the resistor. Passes its band with gain +1. T is double, or wdft::Double2 for two channels.
+    The source's step is written out on the capacitor's state: the same waves as the tree under
+    an ideal voltage source, without storing those of every port. */
 template <typename T>
 class WdfHighPassT
 {
@@ -33,9 +35,13 @@ public:
     /** One sample: the voltage across the resistor for source voltage v. */
     T process (T v)
     {
-        source.setVoltage (v);
-        source.process();
-        return resistor.voltage();
+        // The series pair reflects the capacitor's state z (the resistor reflects 0); the source
+        // sends 2 v - z back; the capacitor keeps z - share (z - (2 v - z)), the rest crosses R.
+        auto& state = capacitor.state();
+        const auto incident = 2 * v - state;
+        const auto kept = state - series.getPort1Share() * (state - incident);
+        state = kept;
+        return (incident - kept) / 2;
     }
 
     /** The capacitor's value in farads. */
@@ -58,7 +64,6 @@ private:
     Capacitor capacitor;
     Resistor resistor;
     Series series { capacitor, resistor };
-    wdft::IdealVoltageSourceT<T, Series> source { series };
 };
 
 /** The high-pass for one channel. */

@@ -5,7 +5,9 @@
 namespace amp_dsp::wdf
 {
 /** First-order low-pass: an ideal voltage source over a series resistor and capacitor, read across
-    the capacitor. Passes its band with gain +1. T is double, or wdft::Double2 for two channels. */
+    the capacitor. Passes its band with gain +1. T is double, or wdft::Double2 for two channels.
+    The source's step is written out on the capacitor's state: the same waves as the tree under
+    an ideal voltage source, without storing those of every port. */
 template <typename T>
 class WdfLowPassT
 {
@@ -33,9 +35,14 @@ public:
     /** One sample: the voltage across the capacitor for source voltage v. */
     T process (T v)
     {
-        source.setVoltage (v);
-        source.process();
-        return capacitor.voltage();
+        // The series pair reflects the capacitor's state z (the resistor reflects 0); the source
+        // sends 2 v - z back; the resistor takes -share (z - (2 v - z)), the capacitor the rest.
+        auto& state = capacitor.state();
+        const auto incident = 2 * v - state;
+        const auto received = incident + series.getPort1Share() * (state - incident);
+        const auto voltage = (received + state) / 2;
+        state = received;
+        return voltage;
     }
 
     /** The capacitor's value in farads. */
@@ -58,7 +65,6 @@ private:
     Resistor resistor;
     Capacitor capacitor;
     Series series { resistor, capacitor };
-    wdft::IdealVoltageSourceT<T, Series> source { series };
 };
 
 /** The low-pass for one channel. */
