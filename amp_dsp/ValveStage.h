@@ -30,7 +30,7 @@ public:
     /** Takes the sample rate (untrusted rates mean 48 kHz), re-applies the record, clears states. */
     void prepare (double sampleRate);
 
-    /** Clears the four capacitor states. */
+    /** Clears the four capacitor states and the grid voltage reading. */
     void reset();
 
     /** Calls visit on every signal state (a T&). */
@@ -41,10 +41,15 @@ public:
         visit (gridCapacitor.state());
         brightFilter.forEachState (visit);
         outputFilter.forEachState (visit);
+        visit (gridVoltage);
     }
 
     /** One sample: the stage output for input voltage x (non-finite input counts as 0). */
-    T process (T x) { return shape (settleGrid (gridDiode.reflect (driveGrid (x)))); }
+    T process (T x)
+    {
+        process (&x, 1);
+        return x;
+    }
 
     /** Consecutive samples in place, with the same results as process for each in turn. */
     void process (T* samples, std::size_t count)
@@ -52,23 +57,50 @@ public:
         if (count == 0)
             return;
 
+        // The network's step written out on values held here for the run: the waves rise from the
+        // source and the capacitors through the adaptors to the diode, and its reflection returns.
+        const auto inputShare = gridJunction.getPort1Share();
+        const auto nodeShare = gridJunction.getPort2Share();
+        const auto gridCapShare = gridNode.getPort2Share();
+        const auto sourceShare = inputBranch.getPort1Share();
+        auto couplingState = couplingCapacitor.state();
+        auto gridState = gridCapacitor.state();
+        auto voltage = gridVoltage;
+
+        const auto settleGrid = [&] (T x) {
+            const auto sourceWave = sourceVoltage (x);
+            const auto fromInput = sourceWave + couplingState; // the series branch adds its children's waves
+            const auto fromNode = gridCapShare * gridState; // the grid leak reflects nothing
+            const auto toDiode = inputShare * fromInput + nodeShare * fromNode;
+            // The parallel junction sends each child (diode wave + its own wave) minus the child's.
+            const auto sum = gridDiode.reflect (toDiode) + toDiode;
+            const auto toInput = sum - fromInput;
+            couplingState = toInput - (sourceWave - sourceShare * (fromInput - toInput));
+            gridState = sum - gridState;
+            voltage = sum / 2;
+            return params.bias + voltage + params.brightAmount * brightFilter.process (voltage);
+        };
+
         // The grid network runs one sample ahead of the curve: the processor then overlaps each
         // sample's curve with the next sample's diode solution, the recursion that sets the pace,
         // instead of holding that back behind it.
-        auto curveInput = settleGrid (gridDiode.reflect (driveGrid (samples[0])));
+        auto curveInput = settleGrid (samples[0]);
 
         for (std::size_t i = 1; i < count; ++i)
         {
-            const auto nextCurveInput = settleGrid (gridDiode.reflect (driveGrid (samples[i])));
+            const auto nextCurveInput = settleGrid (samples[i]);
             samples[i - 1] = shape (curveInput);
             curveInput = nextCurveInput;
         }
 
         samples[count - 1] = shape (curveInput);
+        couplingCapacitor.state() = couplingState;
+        gridCapacitor.state() = gridState;
+        gridVoltage = voltage;
     }
 
     /** The grid voltage of the last sample. */
-    T getGridVoltage() const { return gridNode.voltage(); }
+    T getGridVoltage() const { return gridVoltage; }
 
     /** Series resistance of the grid source in ohms, as written. */
     T getSourceResistance() const { return source.getResistanceValue(); }
@@ -114,20 +146,11 @@ private:
 
     void updateCurveConstants();
 
-    /** Sets the grid source for input x and returns the wave the network sends to the diode. */
-    T driveGrid (T x)
+    /** The grid source's voltage for input x: non-finite input counts as 0, the result is limited. */
+    T sourceVoltage (T x) const
     {
-        x = wdft::lanes::zeroIfNotFinite (x);
-        source.setVoltage (wdft::lanes::clamp (x * params.inputGain, T (-maximumSourceVoltage), T (maximumSourceVoltage)));
-        return gridJunction.reflected();
-    }
-
-    /** Sends the diode's wave down the network and returns the curve input u. */
-    T settleGrid (T diodeWave)
-    {
-        gridJunction.incident (diodeWave);
-        const auto gridVoltage = gridNode.voltage();
-        return params.bias + gridVoltage + params.brightAmount * brightFilter.process (gridVoltage);
+        return wdft::lanes::clamp (wdft::lanes::zeroIfNotFinite (x) * params.inputGain, T (-maximumSourceVoltage),
+                                   T (maximumSourceVoltage));
     }
 
     /** The curve, its rest compensation and the output coupling. */
@@ -170,6 +193,7 @@ private:
 
     double slopeOverSaturation = 1;
     double restOutputCompensation = 0; // cancels the curve's output at the bias point
+    T gridVoltage = 0; // of the last sample
 };
 
 /** The valve stage for one channel. */
