@@ -47,7 +47,55 @@ public:
     }
 
     /** One sample: the stage output (including outputGain) for the top-cut output v. */
-    T process (T v) { return finish (gridDiodes.reflect (driveGrid (v))); }
+    T process (T v)
+    {
+        process (&v, 1);
+        return v;
+    }
+
+    /** Consecutive samples in place, with the same results as process for each in turn. */
+    void process (T* samples, std::size_t count)
+    {
+        // The network's step written out on values held here for the run: the source and the
+        // coupling capacitor's waves rise to the diode pair, its reflection returns.
+        const auto inputShare = gridJunction.getPort1Share();
+        const auto sourceShare = inputBranch.getPort1Share();
+        auto couplingState = couplingCapacitor.state();
+        auto supply = supplyFactor;
+        auto previous = previousOutput;
+        auto sag = envelope;
+
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            // The supply factor from the envelope of earlier samples drives the grid and sets the limit.
+            supply = wdft::lanes::clamp (1.0 - params.sagDepth * sag, T (minimumSupplyFactor), T (1.0));
+            const auto sourceWave = sourceVoltage (wdft::lanes::zeroIfNotFinite (samples[i]), supply, previous);
+            const auto fromInput = sourceWave + couplingState; // the series branch adds its children's waves
+            const auto toDiodes = inputShare * fromInput; // the grid leak reflects nothing
+            // The parallel junction sends each child (diode wave + its own wave) minus the child's.
+            const auto sum = gridDiodes.reflect (toDiodes) + toDiodes;
+            const auto toInput = sum - fromInput;
+            couplingState = toInput - (sourceWave - sourceShare * (fromInput - toInput));
+
+            // The grid voltage is sum / 2; the limiter's gain takes the half and depends on the
+            // supply only, so it is ready before the grid voltage is.
+            const auto limit = supply * params.headroom;
+            const auto halfLimiterScale = (limiterGain / 2) / wdft::lanes::max (limit, T (minimumLimitDivisor));
+            const auto y = limit * curve_math::tanh (sum * halfLimiterScale);
+            const auto bandLimited = lowPass.process (highPass.process (y));
+
+            const auto level = wdft::lanes::min (envelopeGain * wdft::lanes::abs (y), T (maximumEnvelopeInput));
+            const auto c = wdft::lanes::select (level > sag, T (attackCoef), T (releaseCoef));
+            sag = (1.0 - c) * level + c * sag;
+            previous = wdft::lanes::clamp (bandLimited, T (-maximumFeedbackSignal), T (maximumFeedbackSignal));
+            samples[i] = wdft::lanes::zeroIfNotFinite (dcBlock.process (bandLimited) * params.outputGain);
+        }
+
+        couplingCapacitor.state() = couplingState;
+        supplyFactor = supply;
+        previousOutput = previous;
+        envelope = sag;
+    }
 
     /** Supply sag of the last sample in dB, of one lane: 0 with no sag, never below 20 log10 (0.55). */
     float getSagLevelDb (std::size_t lane = 0) const;
@@ -62,45 +110,24 @@ public:
     double getReleaseCoef() const { return releaseCoef; }
 
     /** The grid source voltage for a top-cut output v with the present supply factor. */
-    T sourceVoltage (T v) const
-    {
-        const auto driven = ((1.0 + feedbackDriveBoost * params.feedback) * params.drive * v
-                             - feedbackShare * params.feedback * previousOutput)
-                            / supplyFactor;
-        const auto q = wdft::lanes::clamp (driven, T (-maximumDrive), T (maximumDrive));
-        const auto magnitude = wdft::lanes::abs (q);
-        return q + expansionScale * params.expansion * q * magnitude / (1.0 + magnitude);
-    }
+    T sourceVoltage (T v) const { return sourceVoltage (v, supplyFactor, previousOutput); }
 
     /** Limit of the drive voltage before shaping. */
     static constexpr double maximumDrive = 16.0;
 
 private:
-    /** Supply factor from the envelope of earlier samples, the grid source from v; returns the wave
-        the network sends to the diodes. */
-    T driveGrid (T v)
+    /** The grid source voltage for v with supply factor p and the previous limited output. */
+    T sourceVoltage (T v, T p, T previous) const
     {
-        v = wdft::lanes::zeroIfNotFinite (v);
-        supplyFactor = wdft::lanes::clamp (1.0 - params.sagDepth * envelope, T (minimumSupplyFactor), T (1.0));
-        gridSource.setVoltage (sourceVoltage (v));
-        return gridJunction.reflected();
-    }
-
-    /** Sends the diodes' wave down, then limit, band limit, envelope, feedback memory, DC blocker. */
-    T finish (T diodeWave)
-    {
-        gridJunction.incident (diodeWave);
-        const auto limit = supplyFactor * params.headroom;
-        // The gain depends only on the supply, so it is ready before the grid voltage is.
-        const auto limiterScale = limiterGain / wdft::lanes::max (limit, T (minimumLimitDivisor));
-        const auto y = limit * curve_math::tanh (gridResistor.voltage() * limiterScale);
-        const auto bandLimited = lowPass.process (highPass.process (y));
-
-        const auto level = wdft::lanes::min (envelopeGain * wdft::lanes::abs (y), T (maximumEnvelopeInput));
-        const auto c = wdft::lanes::select (level > envelope, T (attackCoef), T (releaseCoef));
-        envelope = (1.0 - c) * level + c * envelope;
-        previousOutput = wdft::lanes::clamp (bandLimited, T (-maximumFeedbackSignal), T (maximumFeedbackSignal));
-        return wdft::lanes::zeroIfNotFinite (dcBlock.process (bandLimited) * params.outputGain);
+        // Q = D / p limited to 16, then Q + e Q |Q| / (1 + |Q|): within the limit, that is
+        // D (p + (1 + e) |D|) / (p (p + |D|)), one division on the sag's path instead of two.
+        const auto d = (1.0 + feedbackDriveBoost * params.feedback) * params.drive * v
+                       - feedbackShare * params.feedback * previous;
+        const auto magnitude = wdft::lanes::abs (d);
+        const auto e = expansionScale * params.expansion;
+        const auto atLimit = maximumDrive + e * maximumDrive * maximumDrive / (1.0 + maximumDrive);
+        return wdft::lanes::select (magnitude > maximumDrive * p, wdft::lanes::copysign (T (atLimit), d),
+                                    d * (p + (1.0 + e) * magnitude) / (p * (p + magnitude)));
     }
 
     using Source = wdft::ResistiveVoltageSourceT<T>;
