@@ -59,8 +59,11 @@ void eliminate (Augmented& m)
         if (std::abs (pivot) < singularPivot)
             continue;
 
+        // One division per pivot: a control ramp rebuilds the matrix every sample.
+        const auto inversePivot = 1 / pivot;
+
         for (auto k = c; k < columnCount; ++k)
-            m[c][k] /= pivot;
+            m[c][k] *= inversePivot;
 
         for (std::size_t r = 0; r < nodeCount; ++r)
         {

@@ -1,5 +1,6 @@
-// Cost of the amp engine at 192 kHz with its default settings, for each preamp channel, in time per
-// channel-sample (two channels per engine sample).
+// Cost of the amp engine at 192 kHz, in time per channel-sample: each preamp channel at its default
+// settings in stereo, the dual-triode channel in mono, with every control moving, and while the
+// channels crossfade back and forth.
 #include "amp_dsp/TarnelAmpEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +12,6 @@ namespace
 {
 constexpr double engineRate = 192000.0;
 constexpr int blockSize = 1024;
-constexpr int channelCount = 2;
 
 // A plucked-string-like signal: decaying harmonics, re-plucked every 0.4 s, peaks near 0.5.
 std::vector<float> guitarLikeSignal (int length, double phaseOffset)
@@ -35,7 +35,36 @@ std::vector<float> guitarLikeSignal (int length, double phaseOffset)
     return signal;
 }
 
-void runEngine (benchmark::State& state, float channelParameter)
+/** What changes between blocks, as the host's automation would. */
+enum class Controls
+{
+    atRest, // the defaults, smoothers still
+    moving, // gain, bass, treble, top cut and master in slow sweeps: laws and tone stack every sample
+    switchingChannels // a channel switch every 16 blocks: both paths run during each 15 ms fade
+};
+
+void setControls (amp_dsp::TarnelAmpEngine& engine, Controls controls, int blockIndex)
+{
+    using amp_dsp::AmpParam;
+    const auto set = [&engine] (AmpParam p, float value) { engine.setParameter (static_cast<unsigned> (p), value); };
+
+    if (controls == Controls::moving)
+    {
+        const auto phase = static_cast<float> (blockIndex % 64) / 64.0f;
+        const auto sweep = phase < 0.5f ? 2 * phase : 2 - 2 * phase;
+        set (AmpParam::Gain, 0.3f + 0.5f * sweep);
+        set (AmpParam::Bass, 1.0f - sweep);
+        set (AmpParam::Treble, sweep);
+        set (AmpParam::TopCut, 0.5f * sweep);
+        set (AmpParam::Master, 0.4f + 0.3f * sweep);
+    }
+    else if (controls == Controls::switchingChannels && blockIndex % 16 == 0)
+    {
+        set (AmpParam::Channel, (blockIndex / 16) % 2 == 0 ? 0.0f : 1.0f);
+    }
+}
+
+void runEngine (benchmark::State& state, float channelParameter, int channelCount, Controls controls)
 {
     amp_dsp::TarnelAmpEngine engine;
     engine.setParameter (static_cast<unsigned> (amp_dsp::AmpParam::Channel), channelParameter);
@@ -44,13 +73,14 @@ void runEngine (benchmark::State& state, float channelParameter)
     const auto signalLength = static_cast<int> (engineRate); // one second, looped
     const std::vector<std::vector<float>> source { guitarLikeSignal (signalLength, 0.0), guitarLikeSignal (signalLength, 0.7) };
     juce::AudioBuffer<float> buffer (channelCount, blockSize);
-    int position = 0;
+    int position = 0, blockIndex = 0;
 
     for (auto _ : state)
     {
         for (int c = 0; c < channelCount; ++c)
             buffer.copyFrom (c, 0, source[(std::size_t) c].data() + position, blockSize);
 
+        setControls (engine, controls, blockIndex++);
         juce::dsp::AudioBlock<float> block (buffer);
         engine.process (block);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
@@ -62,11 +92,17 @@ void runEngine (benchmark::State& state, float channelParameter)
     state.counters["channel_samples_per_s"] = benchmark::Counter (channelSamples, benchmark::Counter::kIsRate);
 }
 
-void DualTriode (benchmark::State& state) { runEngine (state, 1.0f); }
-void Pentode (benchmark::State& state) { runEngine (state, 0.0f); }
+void DualTriode (benchmark::State& state) { runEngine (state, 1.0f, 2, Controls::atRest); }
+void Pentode (benchmark::State& state) { runEngine (state, 0.0f, 2, Controls::atRest); }
+void DualTriodeMono (benchmark::State& state) { runEngine (state, 1.0f, 1, Controls::atRest); }
+void DualTriodeMovingControls (benchmark::State& state) { runEngine (state, 1.0f, 2, Controls::moving); }
+void SwitchingChannels (benchmark::State& state) { runEngine (state, 1.0f, 2, Controls::switchingChannels); }
 } // namespace
 
 BENCHMARK (DualTriode)->Unit (benchmark::kMicrosecond);
 BENCHMARK (Pentode)->Unit (benchmark::kMicrosecond);
+BENCHMARK (DualTriodeMono)->Unit (benchmark::kMicrosecond);
+BENCHMARK (DualTriodeMovingControls)->Unit (benchmark::kMicrosecond);
+BENCHMARK (SwitchingChannels)->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
