@@ -14,20 +14,32 @@ namespace detail
 {
     using wdft::math::detail::constExp;
     using wdft::math::detail::constLog;
-    using wdft::math::detail::sumSeries;
+
+    /** e^x - 1 in extended precision, summed on its own: near 0, e^x - 1 would cancel. */
+    constexpr long double constExpMinusOne (long double x)
+    {
+        long double term = x;
+        long double sum = x;
+
+        for (int k = 2; k < wdft::math::detail::maximumSeriesTerms; ++k)
+        {
+            term *= x / k;
+            const auto next = sum + term;
+
+            if (next == sum)
+                break;
+
+            sum = next;
+        }
+
+        return sum;
+    }
 
     /** tanh (x) / x in extended precision for x >= 0, for building the table. */
     constexpr long double constTanhOverX (long double x)
     {
-        // e^(-2x) - 1 summed on its own near 0, where 1 - e^(-2x) would cancel.
         constexpr long double smallArgument = 0.5L;
-        long double term = 1;
-        int k = 0;
-        const auto expm1 = x < smallArgument ? sumSeries (0, [&] {
-            term *= -2 * x / ++k;
-            return term;
-        })
-                                             : constExp (-2 * x) - 1;
+        const auto expm1 = x < smallArgument ? constExpMinusOne (-2 * x) : constExp (-2 * x) - 1;
         return x == 0 ? 1 : -expm1 / (2 + expm1) / x;
     }
 
@@ -42,16 +54,21 @@ namespace detail
 
     static constexpr double tanhTableEnd = 20.0; // 1 - tanh (20) is below the rounding of 1
     static constexpr int tanhSegmentsPerUnit = 8;
-    static constexpr wdft::PiecewisePolynomial<8, static_cast<std::size_t> (tanhTableEnd * tanhSegmentsPerUnit)> tanhOverX {
-        constTanhOverX, 0.0, tanhSegmentsPerUnit
-    };
 
     // Below the table the knee is z to the last bit, above it 1.
     static constexpr double kneeTableStart = -18.0;
     static constexpr double kneeTableEnd = 17.0;
     static constexpr int kneeSegmentsPerUnit = 8;
-    static constexpr wdft::PiecewisePolynomial<8, static_cast<std::size_t> ((kneeTableEnd - kneeTableStart) * kneeSegmentsPerUnit)>
-        kneeOfLog { constKneeOfLog, kneeTableStart, kneeSegmentsPerUnit };
+
+    /** The fitted tables, in a template so that the compiler fits them only where a curve is used. */
+    template <typename Unused>
+    struct CurveTables
+    {
+        static constexpr std::size_t tanhSegments = static_cast<std::size_t> (tanhTableEnd * tanhSegmentsPerUnit);
+        static constexpr std::size_t kneeSegments = static_cast<std::size_t> ((kneeTableEnd - kneeTableStart) * kneeSegmentsPerUnit);
+        static constexpr auto tanhOverX = wdft::fitFor<8, tanhSegments, CurveTables> (constTanhOverX, 0.0, tanhSegmentsPerUnit);
+        static constexpr auto kneeOfLog = wdft::fitFor<8, kneeSegments, CurveTables> (constKneeOfLog, kneeTableStart, kneeSegmentsPerUnit);
+    };
 } // namespace detail
 
 /** tanh (x) per lane; exactly 0 for x = 0 and odd. */
@@ -59,8 +76,8 @@ template <typename T>
 [[gnu::always_inline]] inline T tanh (T x)
 {
     const auto magnitude = wdft::lanes::abs (x);
-    return wdft::lanes::select (magnitude < T (detail::tanhTableEnd), x * detail::tanhOverX (magnitude),
-                                wdft::lanes::copysign (T (1), x));
+    const auto& table = detail::CurveTables<wdft::lanes::Deferred<T>>::tanhOverX;
+    return wdft::lanes::select (magnitude < T (detail::tanhTableEnd), x * table (magnitude), wdft::lanes::copysign (T (1), x));
 }
 
 /** The knee z / (1 + z^2.2)^(1/2.2) per lane for z > 0: rises as z, bends into 1. Other z give
@@ -69,7 +86,7 @@ template <typename T>
 [[gnu::always_inline]] inline T knee (T z)
 {
     const auto logZ = wdft::math::log (z);
-    return wdft::lanes::select (logZ < T (detail::kneeTableStart), z,
-                                detail::kneeOfLog (wdft::lanes::min (logZ, T (detail::kneeTableEnd))));
+    const auto& table = detail::CurveTables<wdft::lanes::Deferred<T>>::kneeOfLog;
+    return wdft::lanes::select (logZ < T (detail::kneeTableStart), z, table (wdft::lanes::min (logZ, T (detail::kneeTableEnd))));
 }
 } // namespace amp_dsp::curve_math

@@ -51,6 +51,11 @@ inline constexpr std::size_t count = Traits<T>::count;
 template <typename T>
 using LaneOf = std::conditional_t<std::is_arithmetic_v<T>, double, T>;
 
+/** void, named through T: a template that reads Holder<Deferred<T>> has the compiler build the
+    holder only where that template is used, and once for all T. */
+template <typename T>
+using Deferred = std::conditional_t<std::is_same_v<T, T>, void, T>;
+
 /** True for double and Double2. */
 template <typename T, typename = void>
 inline constexpr bool isLaneType = false;

@@ -14,30 +14,13 @@ namespace detail
 {
     static constexpr long double ln2 = 0.693147180559945309417232121458176568L;
 
-    /** Adds terms of a series to sum until they no longer change it. */
-    template <typename NextTerm>
-    constexpr long double sumSeries (long double sum, NextTerm&& next)
-    {
-        constexpr int maximumTerms = 64;
-
-        for (int k = 0; k < maximumTerms; ++k)
-        {
-            const auto term = next();
-
-            if (sum + term == sum)
-                break;
-
-            sum += term;
-        }
-
-        return sum;
-    }
+    static constexpr int maximumSeriesTerms = 64;
 
     /** Natural logarithm in extended precision, evaluated by the compiler to build the tables. */
     constexpr long double constLog (long double x)
     {
         // x = 2^e m with m in [sqrt (1/2), sqrt (2)): log m = 2 atanh (s), s = (m - 1) / (m + 1),
-        // |s| < 0.172, so the series converges fast.
+        // |s| < 0.172, so the series converges fast; it is summed until a term no longer counts.
         constexpr long double sqrtTwo = 1.414213562373095048801688724209698079L;
         int exponent = 0;
 
@@ -54,13 +37,19 @@ namespace detail
         }
 
         const auto s = (x - 1) / (x + 1);
-        long double power = s;
-        int k = 0;
-        const auto atanh = sumSeries (s, [&] {
+        auto power = s;
+        auto atanh = s;
+
+        for (int k = 3; k < 2 * maximumSeriesTerms; k += 2)
+        {
             power *= s * s;
-            k += 2;
-            return power / (k + 1);
-        });
+            const auto next = atanh + power / k;
+
+            if (next == atanh)
+                break;
+
+            atanh = next;
+        }
 
         return 2 * atanh + exponent * ln2;
     }
@@ -68,15 +57,23 @@ namespace detail
     /** Exponential in extended precision, evaluated by the compiler to build the tables. */
     constexpr long double constExp (long double x)
     {
-        // x = n ln2 + r with |r| <= ln2 / 2: e^x = 2^n e^r.
+        // x = n ln2 + r with |r| <= ln2 / 2: e^x = 2^n e^r, the series summed until a term no
+        // longer counts.
         const auto n = static_cast<int> (x / ln2 + (x < 0 ? -0.5L : 0.5L));
         const auto r = x - n * ln2;
         long double term = 1;
-        int k = 0;
-        auto result = sumSeries (1, [&] {
-            term *= r / ++k;
-            return term;
-        });
+        long double result = 1;
+
+        for (int k = 1; k < maximumSeriesTerms; ++k)
+        {
+            term *= r / k;
+            const auto next = result + term;
+
+            if (next == result)
+                break;
+
+            result = next;
+        }
 
         for (int i = 0; i < n; ++i)
             result *= 2;

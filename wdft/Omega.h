@@ -85,8 +85,13 @@ namespace detail
         }
     };
 
-    static constexpr PiecewisePolynomial<omegaDegree, omegaSegmentCount> omegaTable { ConvergingOmega {}, omegaTableStart,
-                                                                                       omegaSegmentsPerUnit };
+    /** The fitted table, in a template so that the compiler fits it only where omega is used. */
+    template <typename Unused>
+    struct OmegaTable
+    {
+        static constexpr auto fitted = fitFor<omegaDegree, omegaSegmentCount, OmegaTable> (ConvergingOmega {}, omegaTableStart,
+                                                                                          omegaSegmentsPerUnit);
+    };
 
     /** Starting value for x >= omegaTableEnd: w = x - L + L/x + L (L - 2) / (2 x^2), L = ln x,
         within 2e-6 relative there and better above. */
@@ -109,20 +114,6 @@ namespace detail
         return w + w * relativeStep;
     }
 
-    /** w(x) for one lane: the table, exp below it, the refined asymptotic series above it. */
-    inline double omegaOfOneLane (double x)
-    {
-        if (x < omegaTableStart)
-        {
-            const auto e = math::exp (x);
-            return e - e * e;
-        }
-
-        if (x < omegaTableEnd)
-            return omegaTable (x);
-
-        return refineOmega (x, omegaAsymptotic (x));
-    }
 } // namespace detail
 
 /** Wright omega w(x) per lane, the solution of w + ln w = x, within a few units in the last place
@@ -133,10 +124,24 @@ template <typename Number>
     using T = lanes::LaneOf<Number>;
     const T x = argument;
 
-    // Lanes leave the table only for grid voltages of several volts: there each takes its branch.
-    if (lanes::allOf (x >= T (detail::omegaTableStart) && x < T (detail::omegaTableEnd)))
-        return detail::omegaTable (x);
+    const auto& table = detail::OmegaTable<lanes::Deferred<T>>::fitted;
 
-    return lanes::eachLane (x, detail::omegaOfOneLane);
+    // Lanes leave the table only for grid voltages of several volts: there each takes its branch,
+    // exp below the table, the refined asymptotic series above it.
+    if (lanes::allOf (x >= T (detail::omegaTableStart) && x < T (detail::omegaTableEnd)))
+        return table (x);
+
+    return lanes::eachLane (x, [&table] (double lane) {
+        if (lane < detail::omegaTableStart)
+        {
+            const auto e = math::exp (lane);
+            return e - e * e;
+        }
+
+        if (lane < detail::omegaTableEnd)
+            return table (lane);
+
+        return detail::refineOmega (lane, detail::omegaAsymptotic (lane));
+    });
 }
 } // namespace wdft

@@ -147,4 +147,13 @@ private:
     double scaledStart;
     std::array<Row, segmentCount + 1> rows;
 };
+
+/** PiecewisePolynomial (f, firstX, segmentsPerUnit), as a constant that depends on the template
+    parameter Holder: a table that a class template Holder keeps with it is then fitted only where
+    that template is used, instead of in every file that sees it. */
+template <std::size_t degree, std::size_t segmentCount, typename Holder, typename Function>
+constexpr PiecewisePolynomial<degree, segmentCount> fitFor (Function f, double firstX, double segmentsPerUnit)
+{
+    return { f, firstX, segmentsPerUnit };
+}
 } // namespace wdft

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "wdft/wdft.h"
+#include "wdft/Adaptors.h"
+#include "wdft/Leaves.h"
 
 namespace amp_dsp::wdf
 {

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "amp_dsp/wdf/ToneStackParams.h"
-#include "wdft/wdft.h"
+#include "wdft/Leaves.h"
+#include "wdft/RtypeAdaptor.h"
 
 #include <array>
 #include <cmath>

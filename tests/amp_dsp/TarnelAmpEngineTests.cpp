@@ -1,5 +1,5 @@
 // Pins down the amp engine as the frame uses it: it follows a literal model of its laws sample by
-// sample within 1e-5, gives exactly 0 for silence, treats NaN as 0, clamps and smooths parameters
+// sample within 1e-6, gives exactly 0 for silence, treats NaN as 0, clamps and smooths parameters
 // (15 and 20 ms ramps, snapped at prepare), crossfades the preamp channels, runs at most two channel
 // states, and neither allocates, locks nor blocks while processing.
 #include "amp_dsp/TarnelAmpEngine.h"
@@ -115,7 +115,7 @@ TEST_P (EngineExactness, FollowsTheLiteralModelSampleBySample)
     std::snprintf (figure, sizeof (figure), "%.3g", worst);
     RecordProperty ("worstDifference", figure);
     EXPECT_GT (peak, 0.3); // the comparison is made on a loud, working amplifier
-    EXPECT_LT (worst, 1e-5);
+    EXPECT_LT (worst, 1e-6);
     EXPECT_LT (worstSag, 1e-4f);
 }
 
