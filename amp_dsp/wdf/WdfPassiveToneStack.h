@@ -68,13 +68,20 @@ public:
     /** One sample: the treble-wiper voltage times the make-up gain for source voltage vs. */
     T process (T vs)
     {
-        source.setVoltage (vs);
-
         if (needsUpdate)
             recomputeScattering();
 
-        root.process();
-        const auto& a = root.getPortWaves();
+        // The root's step written out: the source reflects vs and each capacitor its state; the
+        // scattered waves go back, the capacitors keep theirs and the source needs none.
+        const auto& scattering = root.getSMatrix();
+        const std::array<T, 4> a { vs, trebleCapacitor.state(), bassCapacitor.state(), midCapacitor.state() };
+        const auto scattered = [&a, &scattering] (std::size_t i) {
+            return scattering[i][0] * a[0] + scattering[i][1] * a[1] + scattering[i][2] * a[2] + scattering[i][3] * a[3];
+        };
+        trebleCapacitor.state() = scattered (1);
+        bassCapacitor.state() = scattered (2);
+        midCapacitor.state() = scattered (3);
+
         const auto v = outputCoefficients[0] * a[0] + outputCoefficients[1] * a[1] + outputCoefficients[2] * a[2]
                        + outputCoefficients[3] * a[3];
         return wdft::lanes::zeroIfNotFinite (v * params.makeupGain);
