@@ -185,8 +185,7 @@ void TarnelAmpEngine::processChunk (float* const* data, std::size_t numChannels,
     for (std::size_t i = 0; i < count; ++i)
         x[i] = channels.applyTopCut (channels.mixPaths (pentodeOut[i], triodeOut[i], chunkControls[i]), chunkControls[i]);
 
-    for (std::size_t i = 0; i < count; ++i)
-        x[i] = channels.power.process (x[i]);
+    channels.power.process (x.data(), count);
 
     for (std::size_t i = 0; i < count; ++i)
     {
