@@ -65,7 +65,7 @@ public:
     void process() { next.incident (reflect (next.reflected())); }
 
     /** The diode's reflected wave for incident wave a; lets a caller run the tree phase by phase. */
-    T reflect (T a) const { return a + twoRIs - twoVt * omega (omegaOffset + a * inverseVt); }
+    [[gnu::always_inline]] T reflect (T a) const { return a + twoRIs - twoVt * omega (omegaOffset + a * inverseVt); }
 
 private:
     Next& next;
@@ -111,7 +111,7 @@ public:
     void process() { next.incident (reflect (next.reflected())); }
 
     /** The pair's reflected wave for incident wave a; lets a caller run the tree phase by phase. */
-    T reflect (T a) const
+    [[gnu::always_inline]] T reflect (T a) const
     {
         const auto drive = lanes::abs (a) * inverseVt;
         const auto magnitude = twoVt * (omega (logRIsOverVt + drive) - omega (logRIsOverVt - drive));
