@@ -6,7 +6,6 @@
 #include "amp_dsp/wdf/WdfLowPass.h"
 #include "amp_dsp/wdf/WdfPassiveToneStack.h"
 
-
 namespace amp_dsp
 {
 /** The control values of one engine sample, after the parameter laws; shared by both channels. */

@@ -36,6 +36,7 @@ template <typename T>
 void ValveStageT<T>::updateCurveConstants()
 {
     slopeOverSaturation = params.slope / params.saturationLimit;
+    kneeScale = negativeSwingSlope * params.slope / params.cutoffLimit;
     // The curve's own tanh with the same operands, so that a grid at rest gives exactly 0.
     restOutputCompensation = params.saturationLimit * curve_math::tanh (params.bias * slopeOverSaturation);
 }

@@ -132,7 +132,6 @@ public:
         return wdft::lanes::select (positive, saturatingHalf (u), cutoffHalf (u));
     }
 
-
     /** Limit of the grid source voltage. */
     static constexpr double maximumSourceVoltage = 24.0;
 
@@ -160,10 +159,7 @@ private:
     T saturatingHalf (T u) const { return -params.saturationLimit * curve_math::tanh (u * slopeOverSaturation); }
 
     /** The curve for u < 0. */
-    T cutoffHalf (T u) const
-    {
-        return params.cutoffLimit * curve_math::knee (negativeSwingSlope * params.slope * -u / params.cutoffLimit);
-    }
+    T cutoffHalf (T u) const { return params.cutoffLimit * curve_math::knee (-u * kneeScale); }
 
     static constexpr double negativeSwingSlope = 0.85; // the curve's slope below u = 0, relative to above
     static constexpr double diodeSaturationCurrent = 1e-9; // A, grid conduction
@@ -192,6 +188,7 @@ private:
     wdf::WdfHighPassT<T> outputFilter;
 
     double slopeOverSaturation = 1;
+    double kneeScale = 1; // from -u to the knee's argument: 0.85 slope / cutoff limit
     double restOutputCompensation = 0; // cancels the curve's output at the bias point
     T gridVoltage = 0; // of the last sample
 };
