@@ -37,11 +37,7 @@ struct Bits2
     the IEEE operation of each lane, so a lane's result is bit for bit that of plain doubles. */
 struct Double2
 {
-    /** The register type of __m128d without its licence to alias every other type, so that the
-        compiler may keep pointers and integers in registers across stores of waves. */
-    using Register = double __attribute__ ((vector_size (16)));
-
-    Register value;
+    __m128d value;
 
     Double2() : value (_mm_setzero_pd()) {}
 
@@ -53,12 +49,6 @@ struct Double2
 
     /** Wraps a register. */
     explicit Double2 (__m128d raw) : value (raw) {}
-
-    /** Two consecutive doubles, lane 0 first; no alignment needed. */
-    static Double2 load (const double* source) { return Double2 (_mm_loadu_pd (source)); }
-
-    /** Writes both lanes to two consecutive doubles, lane 0 first. */
-    void store (double* destination) const { _mm_storeu_pd (destination, value); }
 
     /** The value of one lane. */
     double lane (std::size_t index) const

@@ -155,14 +155,10 @@ TEST (Double2, BitsRoundTripAndIntegerOperations)
         }
 }
 
-TEST (Double2, LoadStoreAndLanes)
+TEST (Double2, ConstructionAndLanes)
 {
-    const double source[] = { 1.5, -2.5 };
-    double destination[2] = {};
-    const auto loaded = Double2::load (source);
-    loaded.store (destination);
-    EXPECT_EQ (destination[0], 1.5);
-    EXPECT_EQ (destination[1], -2.5);
+    EXPECT_EQ (Double2 (1.5, -2.5).lane (0), 1.5);
+    EXPECT_EQ (Double2 (1.5, -2.5).lane (1), -2.5);
     EXPECT_EQ (Double2 (7.0).lane (1), 7.0);
     EXPECT_EQ (Double2().lane (0), 0.0);
     EXPECT_EQ (lanes::lane (4.0, 1), 4.0);
