@@ -48,8 +48,9 @@ namespace detail
 
         constexpr void recentre (long double newCentre)
         {
-            // Newton's step from below the root rises monotonically to it; the old series starts
-            // close by, the first centre from exp or x - ln x.
+            // w + ln w is concave, so Newton's steps rise monotonically from below the root, and a
+            // first step from above lands below it. The old series starts close by, the first
+            // centre from exp or x - ln x.
             auto w = started ? series (newCentre) : newCentre < 1 ? math::detail::constExp (newCentre)
                                                                    : newCentre - math::detail::constLog (newCentre);
             constexpr int maximumSteps = 60;
@@ -113,7 +114,6 @@ namespace detail
         const auto relativeStep = residual * (q - residual) / (onePlusW * (q - 2 * residual));
         return w + w * relativeStep;
     }
-
 } // namespace detail
 
 /** Wright omega w(x) per lane, the solution of w + ln w = x, within a few units in the last place
@@ -123,7 +123,6 @@ template <typename Number>
 {
     using T = lanes::LaneOf<Number>;
     const T x = argument;
-
     const auto& table = detail::OmegaTable<lanes::Deferred<T>>::fitted;
 
     // Lanes leave the table only for grid voltages of several volts: there each takes its branch,
