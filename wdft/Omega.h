@@ -11,9 +11,9 @@ namespace detail
 {
     static constexpr double omegaTableStart = -40.0; // below, w = e^x (1 - e^x) to the last bit
     static constexpr double omegaTableEnd = 40.0; // above, the asymptotic series refined
-    static constexpr int omegaSegmentsPerUnit = 4;
+    static constexpr int omegaSegmentsPerUnit = 8;
     static constexpr int omegaSegmentCount = static_cast<int> (omegaTableEnd - omegaTableStart) * omegaSegmentsPerUnit;
-    static constexpr int omegaDegree = 8; // with segments of 1/4: within about 4e-16 of the true w
+    static constexpr int omegaDegree = 7; // with segments of 1/8: within about 4e-16 of the true w
 
     /** w(x) in extended precision for increasing x, for building the table: from its power series
         about a centre a little ahead of x, whose coefficients follow from w' (1 + w) = w. The series

@@ -40,7 +40,7 @@ TEST (Omega, MatchesConvergedValueOverTheWholeRange)
 
 TEST (Omega, IsAccurateAtTableEdgesAndBranchPoints)
 {
-    for (const double x : { -36.0, -35.999999, -36.000001, 27.999999, 28.0, 28.000001, 0.0, 1.0, -1e-300 })
+    for (const double x : { -40.0, -39.999999, -40.000001, 39.999999, 40.0, 40.000001, -36.0, 28.0, 0.0, 1.0, -1e-300 })
         EXPECT_LT (omegaErrorInUnitsOfInputRounding (x), 5e-16) << "x = " << x;
 }
 
