@@ -1,5 +1,6 @@
 #pragma once
 
+#include "wdft/BinadePolynomial.h"
 #include "wdft/Math.h"
 #include "wdft/PiecewisePolynomial.h"
 
@@ -43,10 +44,11 @@ namespace detail
         return x == 0 ? 1 : -expm1 / (2 + expm1) / x;
     }
 
-    /** The knee z / (1 + z^2.2)^(1/2.2) in extended precision, as a function of l = ln z. */
-    constexpr long double constKneeOfLog (long double l)
+    /** The knee z / (1 + z^2.2)^(1/2.2) in extended precision for z > 0, for building the table. */
+    constexpr long double constKnee (long double z)
     {
-        // ln knee = min (l, 0) - ln (1 + e^(-2.2 |l|)) / 2.2: no term grows beyond 1.
+        // ln knee = min (l, 0) - ln (1 + e^(-2.2 |l|)) / 2.2 with l = ln z: no term grows beyond 1.
+        const auto l = constLog (z);
         const auto magnitude = l < 0 ? -l : l;
         const auto smaller = l < 0 ? l : 0;
         return constExp (smaller - constLog (1 + constExp (-kneeExponent * magnitude)) / kneeExponent);
@@ -54,20 +56,20 @@ namespace detail
 
     static constexpr double tanhTableEnd = 20.0; // 1 - tanh (20) is below the rounding of 1
     static constexpr int tanhSegmentsPerUnit = 8;
+    static constexpr std::size_t tanhDegree = 8; // within about 5e-16
 
-    // Below the table the knee is z to the last bit, above it 1.
-    static constexpr double kneeTableStart = -18.0;
-    static constexpr double kneeTableEnd = 17.0;
-    static constexpr int kneeSegmentsPerUnit = 8;
+    // Below the table (2^-26) the knee is z to the last bit, above it (2^25) 1.
+    static constexpr int kneeTableFirstExponent = -26;
+    static constexpr std::size_t kneeTableBinades = 51;
+    static constexpr std::size_t kneeDegree = 9; // in eighths of binades: within about 5e-16 relative
 
     /** The fitted tables, in a template so that the compiler fits them only where a curve is used. */
     template <typename Unused>
     struct CurveTables
     {
         static constexpr std::size_t tanhSegments = static_cast<std::size_t> (tanhTableEnd * tanhSegmentsPerUnit);
-        static constexpr std::size_t kneeSegments = static_cast<std::size_t> ((kneeTableEnd - kneeTableStart) * kneeSegmentsPerUnit);
-        static constexpr auto tanhOverX = wdft::fitFor<8, tanhSegments, CurveTables> (constTanhOverX, 0.0, tanhSegmentsPerUnit);
-        static constexpr auto kneeOfLog = wdft::fitFor<8, kneeSegments, CurveTables> (constKneeOfLog, kneeTableStart, kneeSegmentsPerUnit);
+        static constexpr auto tanhOverX = wdft::fitFor<tanhDegree, tanhSegments, CurveTables> (constTanhOverX, 0.0, tanhSegmentsPerUnit);
+        static constexpr auto knee = wdft::fitBinadesFor<kneeDegree, kneeTableFirstExponent, kneeTableBinades, CurveTables> (constKnee);
     };
 } // namespace detail
 
@@ -85,8 +87,7 @@ template <typename T>
 template <typename T>
 [[gnu::always_inline]] inline T knee (T z)
 {
-    const auto logZ = wdft::math::log (z);
-    const auto& table = detail::CurveTables<wdft::lanes::Deferred<T>>::kneeOfLog;
-    return wdft::lanes::select (logZ < T (detail::kneeTableStart), z, table (wdft::lanes::min (logZ, T (detail::kneeTableEnd))));
+    const auto& table = detail::CurveTables<wdft::lanes::Deferred<T>>::knee;
+    return wdft::lanes::select (z < T (table.first()), z, table (z));
 }
 } // namespace amp_dsp::curve_math

@@ -80,6 +80,39 @@ namespace detail
             return estrin (pairs, t * t);
         }
     }
+
+    /** One polynomial of the given degree per row, lowest power first, in the row's own coordinate
+        t in [0, 1), through f at the Chebyshev points of t; f (long double to long double) is
+        evaluated by the compiler at x = xOf (row, t), increasing from row to row. */
+    template <std::size_t degree, std::size_t rowCount, typename Function, typename Place>
+    constexpr std::array<std::array<double, degree + 1>, rowCount> fitRows (Function f, Place xOf)
+    {
+        constexpr std::size_t n = degree + 1;
+        ExtendedValues<n> nodes {};
+
+        for (std::size_t k = 0; k < n; ++k)
+            nodes.at[k] = (1 - constCos (pi * static_cast<long double> (2 * k + 1) / (2 * n))) / 2;
+
+        std::array<std::array<double, n>, rowCount> rows {};
+
+        for (std::size_t row = 0; row < rowCount; ++row)
+        {
+            ExtendedValues<n> values {};
+
+            for (std::size_t k = 0; k < n; ++k)
+                values.at[k] = f (xOf (row, nodes.at[k]));
+
+            const auto coefficients = interpolate (nodes, values);
+            std::array<double, n> fitted {};
+
+            for (std::size_t k = 0; k < n; ++k)
+                fitted[k] = static_cast<double> (coefficients.at[k]);
+
+            rows[row] = fitted;
+        }
+
+        return rows;
+    }
 } // namespace detail
 
 /** A smooth function tabulated as one polynomial of the given degree per segment of equal width,
@@ -96,30 +129,14 @@ public:
         from firstX on; segmentsPerUnit must be a power of two and firstX * segmentsPerUnit whole. */
     template <typename Function>
     constexpr PiecewisePolynomial (Function f, double firstX, double segmentsPerUnit)
-        : start (firstX), perUnit (segmentsPerUnit), scaledStart (firstX * segmentsPerUnit), rows {}
+        : start (firstX),
+          perUnit (segmentsPerUnit),
+          scaledStart (firstX * segmentsPerUnit),
+          // One row more than the range holds: x at its very end may round into it.
+          rows (detail::fitRows<degree, segmentCount + 1> (f, [firstX, segmentsPerUnit] (std::size_t segment, long double t) {
+              return (static_cast<long double> (segment) + t) / segmentsPerUnit + firstX;
+          }))
     {
-        constexpr std::size_t n = degree + 1;
-        detail::ExtendedValues<n> nodes {};
-
-        for (std::size_t k = 0; k < n; ++k)
-            nodes.at[k] = (1 - detail::constCos (detail::pi * static_cast<long double> (2 * k + 1) / (2 * n))) / 2;
-
-        // One row more than the range holds: x at its very end may round into it.
-        for (std::size_t segment = 0; segment <= segmentCount; ++segment)
-        {
-            detail::ExtendedValues<n> values {};
-
-            for (std::size_t k = 0; k < n; ++k)
-                values.at[k] = f ((static_cast<long double> (segment) + nodes.at[k]) / perUnit + start);
-
-            const auto coefficients = detail::interpolate (nodes, values);
-            Row row {};
-
-            for (std::size_t k = 0; k < n; ++k)
-                row[k] = static_cast<double> (coefficients.at[k]);
-
-            rows[segment] = row;
-        }
     }
 
     /** First x of the table. */

@@ -1,6 +1,6 @@
 // Pins down the tabulated curves of the valve and power stages against extended precision: tanh
 // within 1e-15 (exactly 0 at 0, odd, 1 in saturation), the knee z / (1 + z^2.2)^(1/2.2) within
-// 3e-15 relative (z itself for small z, 1 for large), and lanes giving the scalar values.
+// 1e-15 relative (z itself for small z, 1 for large), and lanes giving the scalar values.
 #include "amp_dsp/CurveMath.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ TEST (CurveMath, KneeMatchesExtendedPrecision)
     for (double z = 1e-12; z < 1e10; z *= 1.0000731)
         worst = std::max (worst, static_cast<double> (std::abs ((curve::knee (z) - exactKnee (z)) / exactKnee (z))));
 
-    EXPECT_LT (worst, 3e-15);
+    EXPECT_LT (worst, 1e-15);
     EXPECT_EQ (curve::knee (1e-12), 1e-12);
     EXPECT_EQ (curve::knee (1e12), 1.0);
 }
