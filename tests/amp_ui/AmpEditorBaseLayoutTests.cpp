@@ -1,5 +1,5 @@
 // Where the editor puts every control in its fixed 940 x 560 window: the amplifier's columns for
-// the six Tarnel specs, for no specs and for a spec that is both toggle and choice; the frame
+// the six Tarnel knob records, for none and for one marked both toggle and choice; the frame
 // knobs; the header; the cabinet section; and the status lines' justification.
 #include "support/JucePrinters.h"
 #include "support/TarnelEditorUnderTest.h"
