@@ -2,6 +2,7 @@
 // with its identity, the eighteen parameters in order with names and defaults (plus the host
 // bypass the wrapper adds), the mono and stereo layouts, the latency of every oversampling
 // choice and its update after a change, a state round trip, and finite output for hostile input.
+#include "BuiltBundle.h"
 #include "PluginHost.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,7 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int latencySettleMs = 150;
 
-std::unique_ptr<HostedPlugin> loadPlugin()
-{
-    std::string error;
-    auto plugin = HostedPlugin::load (EMBERLODE_VST3_BUNDLE, rate, blockSize, error);
-    EXPECT_NE (plugin, nullptr) << error;
-    return plugin;
-}
+std::unique_ptr<HostedPlugin> loadPlugin() { return emberlode_test::loadBuiltBundle (rate, blockSize); }
 
 void setChoice (HostedPlugin& plugin, const char* id, int item, int itemCount)
 {

@@ -1,6 +1,7 @@
 // A user impulse response travels with the host's saved state: a state whose irBPath names a WAV
 // file (a delayed impulse) restored into a new instance, with cabinet B heard alone (blend 1),
 // delays the rendered output by the impulse's delay; saving again writes the same path.
+#include "BuiltBundle.h"
 #include "PluginHost.h"
 #include "SavedStateEditor.h"
 #include "WavFile.h"
@@ -19,13 +20,7 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int impulseDelay = 300;
 
-std::unique_ptr<HostedPlugin> loadPlugin()
-{
-    std::string error;
-    auto plugin = HostedPlugin::load (EMBERLODE_VST3_BUNDLE, rate, blockSize, error);
-    EXPECT_NE (plugin, nullptr) << error;
-    return plugin;
-}
+std::unique_ptr<HostedPlugin> loadPlugin() { return emberlode_test::loadBuiltBundle (rate, blockSize); }
 
 /** Index of the largest magnitude in the first channel after rendering an impulse at sample 0. */
 int renderedPeakIndex (HostedPlugin& plugin)
