@@ -16,13 +16,8 @@ constexpr float highPassFloorHz = 20.0f, lowPassFloorHz = 200.0f;
 constexpr double cutoffCeilingPerRate = 0.45; // keeps both cutoffs safely below Nyquist
 constexpr int coefficientUpdateInterval = 16;
 
-using Filter = juce::dsp::StateVariableTPTFilter<float>;
-
-void runFilter (Filter& filter, juce::dsp::AudioBlock<float> block)
-{
-    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
-    filter.snapToZero(); // keeps silence out of denormal arithmetic
-}
+// Each filter's stage lags the one before it by this many samples in runFilters.
+constexpr size_t highPassLag = 1, lowPassLag = 2;
 } // namespace
 
 void PostStage::setHighPassHz (float hz)
@@ -87,9 +82,7 @@ void PostStage::process (const juce::dsp::AudioBlock<float>& block)
         const auto subBlock = block.getSubBlock (start, length);
 
         updateCutoffs (hpfSmoothed.skip ((int) length), lpfSmoothed.skip ((int) length));
-        runFilter (dcBlocker, subBlock);
-        runFilter (highPass, subBlock);
-        runFilter (lowPass, subBlock);
+        runFilters (subBlock);
         applyOutputGain (subBlock);
     }
 }
@@ -99,6 +92,38 @@ void PostStage::updateCutoffs (float highPassValue, float lowPassValue)
     const auto ceiling = (float) (cutoffCeilingPerRate * sampleRate);
     highPass.setCutoffFrequency (highPassValue < highPassFloorHz ? highPassFloorHz : juce::jmin (ceiling, highPassValue));
     lowPass.setCutoffFrequency (lowPassValue < lowPassFloorHz ? lowPassFloorHz : juce::jmin (ceiling, lowPassValue));
+}
+
+void PostStage::runFilters (const juce::dsp::AudioBlock<float>& block)
+{
+    // Each filter's recursion is serial, so the loop keeps them apart: the DC blocker works on
+    // sample i while the high-pass takes sample i - 1 and the low-pass sample i - 2, for every
+    // channel. Each filter still sees its input in order, so the results are those of running the
+    // filters one after the other; only the processor overlaps them.
+    const auto numSamples = block.getNumSamples();
+
+    for (size_t i = 0; i < numSamples + lowPassLag; ++i)
+    {
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+        {
+            auto* samples = block.getChannelPointer (channel);
+            const auto c = (int) channel;
+
+            if (i >= lowPassLag)
+                samples[i - lowPassLag] = lowPass.processSample (c, samples[i - lowPassLag]);
+
+            if (i >= highPassLag && i - highPassLag < numSamples)
+                samples[i - highPassLag] = highPass.processSample (c, samples[i - highPassLag]);
+
+            if (i < numSamples)
+                samples[i] = dcBlocker.processSample (c, samples[i]);
+        }
+    }
+
+    // Keeps silence out of denormal arithmetic.
+    dcBlocker.snapToZero();
+    highPass.snapToZero();
+    lowPass.snapToZero();
 }
 
 void PostStage::applyOutputGain (const juce::dsp::AudioBlock<float>& block)

@@ -39,6 +39,7 @@ struct PostStage
 
 private:
     void updateCutoffs (float highPassValue, float lowPassValue);
+    void runFilters (const juce::dsp::AudioBlock<float>& block);
     void applyOutputGain (const juce::dsp::AudioBlock<float>& block);
 };
 } // namespace amp_ui
