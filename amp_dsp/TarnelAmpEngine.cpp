@@ -16,6 +16,12 @@ constexpr double fastRampSeconds = 0.015; // channel, gain, top cut, master
 constexpr double toneRampSeconds = 0.02; // bass, treble
 constexpr double ten = 10.0;
 
+bool processorHasAvx2Fma()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+}
+
 float smootherTarget (std::size_t parameter, float clamped)
 {
     if (parameter == index (AmpParam::Channel))
@@ -27,6 +33,7 @@ float smootherTarget (std::size_t parameter, float clamped)
 
 TarnelAmpEngine::TarnelAmpEngine()
     : sampleRate (fallbackRate),
+      encoding (processorHasAvx2Fma() ? Encoding::avx2Fma : Encoding::baseline),
       rawParams { 1.0f, 0.55f, 0.5f, 0.6f, 0.25f, 0.6f }
 {
     channels.applyVoicing();
@@ -134,6 +141,25 @@ void TarnelAmpEngine::forEachRun (std::size_t count, Active&& active, Run&& run)
     }
 }
 
+void TarnelAmpEngine::setEncoding (Encoding wanted)
+{
+    encoding = wanted == Encoding::avx2Fma && processorHasAvx2Fma() ? Encoding::avx2Fma : Encoding::baseline;
+}
+
+// One body compiled twice: everything processChunk calls is inlined into each copy, so the whole
+// per-sample path takes the instruction set of the copy it lands in.
+[[gnu::flatten]] void TarnelAmpEngine::processChunkBaseline (float* const* data, std::size_t numChannels, std::size_t start,
+                                                             std::size_t count)
+{
+    processChunk (data, numChannels, start, count);
+}
+
+[[gnu::flatten, gnu::target ("avx2,fma")]] void TarnelAmpEngine::processChunkAvx2Fma (float* const* data, std::size_t numChannels,
+                                                                                     std::size_t start, std::size_t count)
+{
+    processChunk (data, numChannels, start, count);
+}
+
 void TarnelAmpEngine::processChunk (float* const* data, std::size_t numChannels, std::size_t start, std::size_t count)
 {
     // Every sample's controls first; then stage after stage over the chunk. A stage's result for a
@@ -223,7 +249,14 @@ void TarnelAmpEngine::process (const juce::dsp::AudioBlock<float>& block)
         keepSecondChannel();
 
     for (std::size_t start = 0; start < numSamples; start += chunkSize)
-        processChunk (data, numChannels, start, std::min (chunkSize, numSamples - start));
+    {
+        const auto count = std::min (chunkSize, numSamples - start);
+
+        if (encoding == Encoding::avx2Fma)
+            processChunkAvx2Fma (data, numChannels, start, count);
+        else
+            processChunkBaseline (data, numChannels, start, count);
+    }
 
     if (numChannels == 1)
         restoreSecondChannel();

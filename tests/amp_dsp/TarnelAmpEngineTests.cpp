@@ -1,5 +1,5 @@
 // Pins down the amp engine as the frame uses it: it follows a literal model of its laws sample by
-// sample within 1e-6, gives exactly 0 for silence, treats NaN as 0, clamps and smooths parameters
+// sample within 1e-6 in both of its instruction-set encodings, gives exactly 0 for silence, treats NaN as 0, clamps and smooths parameters
 // (15 and 20 ms ramps, snapped at prepare), crossfades the preamp channels, runs at most two channel
 // states, and neither allocates, locks nor blocks while processing.
 #include "amp_dsp/TarnelAmpEngine.h"
@@ -50,6 +50,20 @@ juce::AudioBuffer<float> guitarLike (int length, double rate, int channels = 2)
     return buffer;
 }
 
+/** Selects an encoding; false on a processor that cannot run it. */
+bool useEncoding (TarnelAmpEngine& engine, TarnelAmpEngine::Encoding wanted)
+{
+    engine.setEncoding (wanted);
+    return engine.getEncoding() == wanted;
+}
+
+const char* nameOf (TarnelAmpEngine::Encoding encoding)
+{
+    return encoding == TarnelAmpEngine::Encoding::baseline ? "Baseline" : "Avx2Fma";
+}
+
+constexpr TarnelAmpEngine::Encoding encodings[] { TarnelAmpEngine::Encoding::baseline, TarnelAmpEngine::Encoding::avx2Fma };
+
 // One parameter change per chunk: every control moves, the channel switches both ways.
 struct Move
 {
@@ -59,13 +73,13 @@ struct Move
 };
 } // namespace
 
-class EngineExactness : public ::testing::TestWithParam<double>
+class EngineExactness : public ::testing::TestWithParam<std::tuple<double, TarnelAmpEngine::Encoding>>
 {
 };
 
 TEST_P (EngineExactness, FollowsTheLiteralModelSampleBySample)
 {
-    const auto rate = GetParam();
+    const auto [rate, encoding] = GetParam();
     const auto seconds = 0.6;
     const auto length = static_cast<int> (seconds * rate);
     const auto at = [rate] (double s) { return static_cast<int> (s * rate); };
@@ -77,6 +91,9 @@ TEST_P (EngineExactness, FollowsTheLiteralModelSampleBySample)
                                     { at (0.45), AmpParam::Channel, 0.2f }, { at (0.5), AmpParam::Treble, 0.1f } };
 
     TarnelAmpEngine engine;
+    if (! useEncoding (engine, encoding))
+        GTEST_SKIP() << "this processor has no AVX2 with FMA";
+
     prepare (engine, rate);
     literal_model::Engine reference (rate, defaults);
 
@@ -119,13 +136,24 @@ TEST_P (EngineExactness, FollowsTheLiteralModelSampleBySample)
     EXPECT_LT (worstSag, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, EngineExactness, ::testing::Values (44100.0, 96000.0, 192000.0));
+INSTANTIATE_TEST_SUITE_P (RatesAndEncodings, EngineExactness,
+                          ::testing::Combine (::testing::Values (44100.0, 96000.0, 192000.0), ::testing::ValuesIn (encodings)),
+                          [] (const auto& info) {
+                              return std::to_string (static_cast<int> (std::get<0> (info.param))) + "Hz" + nameOf (std::get<1> (info.param));
+                          });
 
-TEST (Engine, SilenceGivesExactlyZeroEvenWhileControlsMove)
+class SilenceInEachEncoding : public ::testing::TestWithParam<TarnelAmpEngine::Encoding>
+{
+};
+
+TEST_P (SilenceInEachEncoding, GivesExactlyZeroEvenWhileControlsMove)
 {
     for (const double rate : { 48000.0, 88200.0, 192000.0, 384000.0 })
     {
         TarnelAmpEngine engine;
+        if (! useEncoding (engine, GetParam()))
+            GTEST_SKIP() << "this processor has no AVX2 with FMA";
+
         prepare (engine, rate);
         juce::AudioBuffer<float> buffer (2, 2048);
 
@@ -146,6 +174,9 @@ TEST (Engine, SilenceGivesExactlyZeroEvenWhileControlsMove)
         EXPECT_EQ (engine.getSagDb(), 0.0f);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Encodings, SilenceInEachEncoding, ::testing::ValuesIn (encodings),
+                          [] (const auto& info) { return std::string (nameOf (info.param)); });
 
 TEST (Engine, NanSampleBehavesAsZero)
 {

@@ -1,11 +1,13 @@
 // Cost of the amp engine at 192 kHz, in time per channel-sample: each preamp channel at its default
-// settings in stereo, the dual-triode channel in mono, with every control moving, and while the
+// settings in stereo (the dual-triode channel also in the baseline encoding, as on a processor
+// without AVX2), the dual-triode channel in mono, with every control moving, and while the
 // channels crossfade back and forth.
 #include "amp_dsp/TarnelAmpEngine.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace
@@ -64,9 +66,14 @@ void setControls (amp_dsp::TarnelAmpEngine& engine, Controls controls, int block
     }
 }
 
-void runEngine (benchmark::State& state, float channelParameter, int channelCount, Controls controls)
+void runEngine (benchmark::State& state, float channelParameter, int channelCount, Controls controls,
+                std::optional<amp_dsp::TarnelAmpEngine::Encoding> encoding = {})
 {
     amp_dsp::TarnelAmpEngine engine;
+
+    if (encoding)
+        engine.setEncoding (*encoding);
+
     engine.setParameter (static_cast<unsigned> (amp_dsp::AmpParam::Channel), channelParameter);
     engine.prepare ({ engineRate, (juce::uint32) blockSize, (juce::uint32) channelCount });
 
@@ -93,6 +100,10 @@ void runEngine (benchmark::State& state, float channelParameter, int channelCoun
 }
 
 void DualTriode (benchmark::State& state) { runEngine (state, 1.0f, 2, Controls::atRest); }
+void DualTriodeBaseline (benchmark::State& state)
+{
+    runEngine (state, 1.0f, 2, Controls::atRest, amp_dsp::TarnelAmpEngine::Encoding::baseline);
+}
 void Pentode (benchmark::State& state) { runEngine (state, 0.0f, 2, Controls::atRest); }
 void DualTriodeMono (benchmark::State& state) { runEngine (state, 1.0f, 1, Controls::atRest); }
 void DualTriodeMovingControls (benchmark::State& state) { runEngine (state, 1.0f, 2, Controls::moving); }
@@ -100,6 +111,7 @@ void SwitchingChannels (benchmark::State& state) { runEngine (state, 1.0f, 2, Co
 } // namespace
 
 BENCHMARK (DualTriode)->Unit (benchmark::kMicrosecond);
+BENCHMARK (DualTriodeBaseline)->Unit (benchmark::kMicrosecond);
 BENCHMARK (Pentode)->Unit (benchmark::kMicrosecond);
 BENCHMARK (DualTriodeMono)->Unit (benchmark::kMicrosecond);
 BENCHMARK (DualTriodeMovingControls)->Unit (benchmark::kMicrosecond);
