@@ -128,7 +128,7 @@ template <typename Number>
     // Lanes leave the table only for grid voltages of several volts: there each takes its branch,
     // exp below the table, the refined asymptotic series above it.
     if (lanes::allOf (x >= T (detail::omegaTableStart) && x < T (detail::omegaTableEnd)))
-        return table (x);
+        return table.withinRange (x);
 
     return lanes::eachLane (x, [&table] (double lane) {
         if (lane < detail::omegaTableStart)

@@ -152,13 +152,28 @@ public:
     {
         // x times a power of two is exact, and so is the segment coordinate formed from it.
         const auto scaled = x * perUnit;
-        const auto position = lanes::min (T (static_cast<double> (segmentCount)), lanes::max (T (0), scaled - scaledStart));
+        return evaluate (scaled, lanes::min (T (static_cast<double> (segmentCount)), lanes::max (T (0), scaled - scaledStart)));
+    }
+
+    /** The same for x known to lie in [first(), last()): the clamp that keeps other x inside the
+        table is left out of the path. */
+    template <typename T>
+    [[gnu::always_inline]] T withinRange (T x) const
+    {
+        const auto scaled = x * perUnit;
+        return evaluate (scaled, scaled - scaledStart);
+    }
+
+private:
+    /** The polynomial of the segment at position (scaled x minus the table's scaled start). */
+    template <typename T>
+    [[gnu::always_inline]] T evaluate (T scaled, T position) const
+    {
         const auto whole = lanes::truncate (position);
         const auto t = scaled - (whole + scaledStart);
         return detail::estrin (lanes::gatherRow (rows.data(), lanes::truncatedIndex (position)), t);
     }
 
-private:
     double start;
     double perUnit;
     double scaledStart;
