@@ -151,28 +151,34 @@ void TarnelAmpEngine::setEncoding (Encoding wanted)
 [[gnu::flatten]] void TarnelAmpEngine::processChunkBaseline (float* const* data, std::size_t numChannels, std::size_t start,
                                                              std::size_t count)
 {
-    processChunk (data, numChannels, start, count);
+    if (controlsAtRest())
+        processChunk<true> (data, numChannels, start, count);
+    else
+        processChunk<false> (data, numChannels, start, count);
 }
 
 [[gnu::flatten, gnu::target ("avx2,fma")]] void TarnelAmpEngine::processChunkAvx2Fma (float* const* data, std::size_t numChannels,
                                                                                      std::size_t start, std::size_t count)
 {
-    processChunk (data, numChannels, start, count);
+    if (controlsAtRest())
+        processChunk<true> (data, numChannels, start, count);
+    else
+        processChunk<false> (data, numChannels, start, count);
 }
 
+bool TarnelAmpEngine::controlsAtRest() const
+{
+    return lawsValid && std::none_of (smoothers.begin(), smoothers.end(), [] (const auto& s) { return s.isSmoothing(); });
+}
+
+template <bool atRest>
 void TarnelAmpEngine::processChunk (float* const* data, std::size_t numChannels, std::size_t start, std::size_t count)
 {
     // Every sample's controls first; then stage after stage over the chunk. A stage's result for a
     // sample depends only on its own state and its input, so the order gives the same values as
-    // sample after sample.
-    const auto anySmoothing = std::any_of (smoothers.begin(), smoothers.end(), [] (const auto& s) { return s.isSmoothing(); });
-
-    if (lawsValid && ! anySmoothing)
-    {
-        // Smoothers at rest would return their targets unchanged: every sample has the same controls.
-        std::fill_n (chunkControls.begin(), count, controls);
-    }
-    else
+    // sample after sample. Smoothers at rest would return their targets unchanged: every sample
+    // then has the controls of the last one.
+    if constexpr (! atRest)
     {
         for (std::size_t i = 0; i < count; ++i)
         {
@@ -181,22 +187,29 @@ void TarnelAmpEngine::processChunk (float* const* data, std::size_t numChannels,
         }
     }
 
+    const auto controlsAt = [this] ([[maybe_unused]] std::size_t i) -> const AmpControls& {
+        if constexpr (atRest)
+            return controls;
+        else
+            return chunkControls[i];
+    };
+
     using Signal = std::array<Wave, chunkSize>;
     Signal x, pentodeOut, triodeOut;
     const auto* left = data[0] + start;
     const auto* right = numChannels > 1 ? data[1] + start : nullptr;
 
     for (std::size_t i = 0; i < count; ++i)
-        x[i] = Wave (left[i], right != nullptr ? right[i] : 0.0f) * chunkControls[i].drive;
+        x[i] = Wave (left[i], right != nullptr ? right[i] : 0.0f) * controlsAt (i).drive;
 
     // Each preamp path runs over the runs of consecutive samples in which it is active.
-    forEachRun (count, [this] (std::size_t i) { return AmpChannelState::pentodeActive (chunkControls[i].crossfade); },
+    forEachRun (count, [&] (std::size_t i) { return AmpChannelState::pentodeActive (controlsAt (i).crossfade); },
                 [&] (std::size_t first, std::size_t length) {
                     std::copy_n (x.begin() + first, length, pentodeOut.begin() + first);
                     channels.pentodeStage.process (pentodeOut.data() + first, length);
                 });
 
-    forEachRun (count, [this] (std::size_t i) { return AmpChannelState::triodeActive (chunkControls[i].crossfade); },
+    forEachRun (count, [&] (std::size_t i) { return AmpChannelState::triodeActive (controlsAt (i).crossfade); },
                 [&] (std::size_t first, std::size_t length) {
                     auto* run = triodeOut.data() + first;
                     std::copy_n (x.begin() + first, length, run);
@@ -209,7 +222,7 @@ void TarnelAmpEngine::processChunk (float* const* data, std::size_t numChannels,
                 });
 
     for (std::size_t i = 0; i < count; ++i)
-        x[i] = channels.applyTopCut (channels.mixPaths (pentodeOut[i], triodeOut[i], chunkControls[i]), chunkControls[i]);
+        x[i] = channels.applyTopCut (channels.mixPaths (pentodeOut[i], triodeOut[i], controlsAt (i)), controlsAt (i));
 
     channels.power.process (x.data(), count);
 

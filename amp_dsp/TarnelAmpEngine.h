@@ -87,6 +87,8 @@ private:
     static constexpr std::size_t laneCount = wdft::lanes::count<Wave>;
 
     void advanceControls();
+    bool controlsAtRest() const;
+    template <bool atRest>
     void processChunk (float* const* data, std::size_t numChannels, std::size_t start, std::size_t count);
     void processChunkBaseline (float* const* data, std::size_t numChannels, std::size_t start, std::size_t count);
     void processChunkAvx2Fma (float* const* data, std::size_t numChannels, std::size_t start, std::size_t count);
