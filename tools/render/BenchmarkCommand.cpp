@@ -44,7 +44,8 @@ public:
             for (auto& channel : block)
                 channel[(size_t) frame] = samples[position];
 
-            position = (position + 1) % samples.size();
+            if (++position == samples.size())
+                position = 0;
         }
     }
 
