@@ -176,8 +176,17 @@ template <std::size_t columns>
     const auto& row1 = rows[index.lane (1)];
     std::array<Double2, columns> result;
 
-    for (std::size_t k = 0; k < columns; ++k)
-        result[k] = Double2 (_mm_loadh_pd (_mm_load_sd (&row0[k]), &row1[k]));
+    // Two columns of each row per load, then regrouped by column: half the loads of one per value.
+    for (std::size_t k = 0; k + 1 < columns; k += 2)
+    {
+        const auto pair0 = _mm_loadu_pd (&row0[k]);
+        const auto pair1 = _mm_loadu_pd (&row1[k]);
+        result[k] = Double2 (_mm_unpacklo_pd (pair0, pair1));
+        result[k + 1] = Double2 (_mm_unpackhi_pd (pair0, pair1));
+    }
+
+    if constexpr (columns % 2 == 1)
+        result[columns - 1] = Double2 (_mm_loadh_pd (_mm_load_sd (&row0[columns - 1]), &row1[columns - 1]));
 
     return result;
 }
