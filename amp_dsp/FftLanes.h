@@ -2,6 +2,7 @@
 
 #include "amp_dsp/Float4.h"
 
+#include <cstddef>
 #include <cstdint>
 
 /** Complex numbers in split form and the loads and stores of the FFT, for a plain float (one lane,
@@ -65,9 +66,9 @@ struct Lanes<float>
     static void storeInterleavedDescending (float* p, SplitComplex<float> z) { storeInterleaved (p, z); }
 
     /** Lane l from the interleaved point number points[l] + offset. */
-    static SplitComplex<float> gather (const float* interleaved, const std::uint32_t* points, std::uint32_t offset)
+    static SplitComplex<float> gather (const float* interleaved, const std::uint32_t* points, std::size_t offset)
     {
-        return loadInterleaved (interleaved + 2 * (points[0] + offset));
+        return loadInterleaved (interleaved + 2 * (std::size_t) points[0] + 2 * offset);
     }
 
     /** Lane l of a, b, c and d to p[4 l], p[4 l + 1], p[4 l + 2] and p[4 l + 3]. */
@@ -111,9 +112,10 @@ struct Lanes<Float4>
         storeInterleaved (p - 2 * (count - 1), { reversed (z.re), reversed (z.im) });
     }
 
-    static SplitComplex<Float4> gather (const float* interleaved, const std::uint32_t* points, std::uint32_t offset)
+    static SplitComplex<Float4> gather (const float* interleaved, const std::uint32_t* points, std::size_t offset)
     {
-        const auto address = [&] (int lane) { return interleaved + 2 * (points[lane] + offset); };
+        // Pointer arithmetic in full width, so that each lane's start is computed once for all offsets.
+        const auto address = [&] (int lane) { return interleaved + 2 * (std::size_t) points[lane] + 2 * offset; };
 
         // Lanes and lane + 1, each point one 64-bit load: (re, im, re, im).
         const auto twoPoints = [&] (int lane) {

@@ -64,16 +64,16 @@ void radixFourButterfly (SplitComplex<V> (&x)[radix])
 template <typename V, bool exchangeParts>
 void gatherFirstPass (const float* interleaved, const std::uint32_t* groupStarts, int size, float* re, float* im)
 {
-    const auto quarter = (std::uint32_t) size / radix;
+    const auto quarter = (std::size_t) size / radix;
 
-    for (std::uint32_t group = 0; group < quarter; group += Lanes<V>::count)
+    for (std::size_t group = 0; group < quarter; group += Lanes<V>::count)
     {
         SplitComplex<V> x[radix];
 
         // Bit-reversed, a group's points lie subsequenceAt[position] quarters after its first.
         for (auto position = 0; position < radix; ++position)
         {
-            const auto offset = (std::uint32_t) subsequenceAt[position] * quarter;
+            const auto offset = (std::size_t) subsequenceAt[position] * quarter;
             x[position] = exchangedIf (exchangeParts, Lanes<V>::gather (interleaved, groupStarts + group, offset));
         }
 
