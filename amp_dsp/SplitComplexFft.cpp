@@ -26,6 +26,9 @@ static constexpr int subsequenceAt[radix] = { 0, 2, 1, 3 };
     real parts, then the imaginary parts. */
 static constexpr int twiddlesPerRun = twiddledPositions * 2 * Wide::count;
 
+/** Floats of a radix-4 pass's table per point of its sub-transforms. */
+static constexpr int twiddlesPerPoint = twiddlesPerRun / Wide::count;
+
 std::uint32_t reverseBits (std::uint32_t value, int bits)
 {
     std::uint32_t reversedValue = 0;
@@ -34,6 +37,64 @@ std::uint32_t reverseBits (std::uint32_t value, int bits)
         reversedValue = (reversedValue << 1) | ((value >> bit) & 1u);
 
     return reversedValue;
+}
+
+/** The first point of each group of four, bit-reversed: the first pass reads the groups from there. */
+std::vector<std::uint32_t> bitReversedGroupStarts (int groups)
+{
+    auto groupBits = 0;
+
+    while ((1 << groupBits) < groups)
+        ++groupBits;
+
+    std::vector<std::uint32_t> starts;
+
+    for (auto group = 0; group < groups; ++group)
+        starts.push_back (reverseBits ((std::uint32_t) group, groupBits));
+
+    return starts;
+}
+
+/** Calls pass (span) for each radix-4 pass after the first, in order, span being the length of
+    the transforms it combines; returns the length of those they leave: size, or half of it where
+    a radix-2 pass must follow. */
+template <typename Pass>
+int forEachRadixFourPass (int size, Pass&& pass)
+{
+    auto span = radix;
+
+    for (; radix * span <= size; span *= radix)
+        pass (span);
+
+    return span;
+}
+
+/** The table of the radix-4 pass that combines transforms of span points, in runs of twiddlesPerRun. */
+void appendRadixFourTwiddles (std::vector<float>& table, int span)
+{
+    for (auto run = 0; run < span; run += Wide::count)
+        for (auto position = 1; position < radix; ++position)
+            for (auto part = 0; part < 2; ++part)
+                for (auto lane = 0; lane < Wide::count; ++lane)
+                {
+                    const auto w = twiddle ((long) subsequenceAt[position] * (run + lane), radix * span);
+                    table.push_back ((float) (part == 0 ? w.real() : w.imag()));
+                }
+}
+
+/** The last radix-2 pass's table: w^k for k below size / 2, real parts then imaginary parts. */
+std::vector<float> radixTwoTable (int size)
+{
+    std::vector<float> table;
+
+    for (auto part = 0; part < 2; ++part)
+        for (auto k = 0; k < size / 2; ++k)
+        {
+            const auto w = twiddle (k, size);
+            table.push_back ((float) (part == 0 ? w.real() : w.imag()));
+        }
+
+    return table;
 }
 
 template <typename V>
@@ -132,35 +193,12 @@ SplitComplexFft::SplitComplexFft (int sizeToUse)
     if (size < radix)
         return;
 
-    const auto groups = size / radix;
-    auto groupBits = 0;
+    groupStarts = bitReversedGroupStarts (size / radix);
 
-    while ((1 << groupBits) < groups)
-        ++groupBits;
+    const auto length = forEachRadixFourPass (size, [this] (int span) { appendRadixFourTwiddles (radixFourTwiddles, span); });
 
-    for (auto group = 0; group < groups; ++group)
-        groupStarts.push_back (reverseBits ((std::uint32_t) group, groupBits));
-
-    auto span = radix;
-
-    for (; radix * span <= size; span *= radix)
-        for (auto run = 0; run < span; run += Wide::count)
-            for (auto position = 1; position < radix; ++position)
-                for (auto part = 0; part < 2; ++part)
-                    for (auto lane = 0; lane < Wide::count; ++lane)
-                    {
-                        const auto w = twiddle ((long) subsequenceAt[position] * (run + lane), radix * span);
-                        radixFourTwiddles.push_back ((float) (part == 0 ? w.real() : w.imag()));
-                    }
-
-    if (span < size)
-    {
-        for (auto k = 0; k < span; ++k)
-            radixTwoTwiddles.push_back ((float) twiddle (k, size).real());
-
-        for (auto k = 0; k < span; ++k)
-            radixTwoTwiddles.push_back ((float) twiddle (k, size).imag());
-    }
+    if (length < size)
+        radixTwoTwiddles = radixTwoTable (size);
 }
 
 void SplitComplexFft::transform (const float* interleaved, bool exchangeParts) noexcept
@@ -174,16 +212,13 @@ void SplitComplexFft::transform (const float* interleaved, bool exchangeParts) n
     gatherWithFirstPass (interleaved, exchangeParts);
 
     const auto* twiddles = radixFourTwiddles.data();
-    auto span = radix;
-
-    for (; radix * span <= size; span *= radix)
-    {
+    const auto length = forEachRadixFourPass (size, [&] (int span) {
         radixFourPass (re.data(), im.data(), size, span, twiddles);
-        twiddles += twiddledPositions * 2 * span;
-    }
+        twiddles += twiddlesPerPoint * span;
+    });
 
-    if (span < size)
-        radixTwoPass (re.data(), im.data(), span, radixTwoTwiddles.data(), radixTwoTwiddles.data() + span);
+    if (length < size)
+        radixTwoPass (re.data(), im.data(), length, radixTwoTwiddles.data(), radixTwoTwiddles.data() + length);
 }
 
 void SplitComplexFft::transformOneOrTwoPoints (const float* interleaved, bool exchangeParts) noexcept
