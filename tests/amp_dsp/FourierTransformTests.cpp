@@ -68,10 +68,13 @@ std::vector<long> checkedIndices (long count)
     if (count <= largestFullyChecked)
         return allIndices (count);
 
+    // An odd stride, so that the sample takes bins of every residue modulo the powers of two
+    // rather than multiples of one, which would share their twiddles in every stage.
+    static constexpr long samples = 64;
+    const auto stride = (count / samples) | 1;
     std::vector<long> indices;
-    static constexpr long spread = 61; // a prime, so that the sample meets every stage's butterflies
 
-    for (long i = 0; i < count; i += count / spread + 1)
+    for (long i = 0; i < count; i += stride)
         indices.push_back (i);
 
     for (const auto edge : { 1L, count / 2 - 1, count / 2, count / 2 + 1, count - 1 })
@@ -358,8 +361,8 @@ TEST (FourierTransformInJuceFft, ComplexTransformsAgreeWithTheDirectDftAndNormal
 
 TEST (FourierTransformInJuceFft, RunsOnOurTransformBitForBit)
 {
-    // JUCE's fallback engine rounds differently at every size from 16 up: these exact floats come
-    // from FourierTransform alone, so this fails if JUCE does not run on it.
+    // These exact floats come from FourierTransform alone: JUCE's fallback engine rounds otherwise,
+    // and with it (a build without JUCE_DSP_USE_STATIC_FFTW) every comparison below fails.
     for (const auto order : { 4, 9, 10, 13 })
     {
         juce::dsp::FFT fft (order);
