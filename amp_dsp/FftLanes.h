@@ -18,25 +18,29 @@ struct SplitComplex
     V re, im;
 };
 
+/** Lane by lane: the complex sum. */
 template <typename V>
 SplitComplex<V> operator+ (SplitComplex<V> a, SplitComplex<V> b)
 {
     return { a.re + b.re, a.im + b.im };
 }
 
+/** Lane by lane: the complex difference. */
 template <typename V>
 SplitComplex<V> operator- (SplitComplex<V> a, SplitComplex<V> b)
 {
     return { a.re - b.re, a.im - b.im };
 }
 
+/** Lane by lane: the complex product. */
 template <typename V>
 SplitComplex<V> operator* (SplitComplex<V> a, SplitComplex<V> b)
 {
     return { a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re };
 }
 
-/** The loads and stores of a lane type V. */
+/** The loads and stores of a lane type V; Lanes<Float4> has the functions that Lanes<float>
+    documents, with four lanes. */
 template <typename V>
 struct Lanes;
 
@@ -45,8 +49,13 @@ struct Lanes<float>
 {
     static constexpr int count = 1;
 
+    /** Lane l from p[l]. */
     static float load (const float* p) { return *p; }
+
+    /** Lane l from p[-l]. */
     static float loadDescending (const float* p) { return *p; }
+
+    /** Lane l to p[l]. */
     static void store (float* p, float value) { *p = value; }
 
     /** Lane l from the (re, im) pair at p + 2 l. */
