@@ -1,0 +1,120 @@
+// Cost of the cabinet stage's FFT work: juce::dsp::FFT's real transforms at the convolution's two
+// sizes (512 and 1024 points), our FourierTransform's real forward transform on its own, and one
+// stereo block of 512 samples through juce::dsp::Convolution set up as a cabinet slot sets it up,
+// with a 2048-sample response. Built without JUCE_DSP_USE_STATIC_FFTW, the same figures measure
+// JUCE's fallback engine.
+#include "amp_dsp/FourierTransform.h"
+#include "amp_dsp/IRSlot.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int channels = 2;
+constexpr int responseLength = 2048;
+
+std::vector<float> noise (size_t count, unsigned seed)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+    std::vector<float> values (count);
+    std::generate (values.begin(), values.end(), [&] { return uniform (generator); });
+    return values;
+}
+
+/** Forward with the full spectrum, as the convolution calls it, then back: the data return to
+    the signal, so every iteration transforms the same values. Argument: the FFT's order. */
+void juceFftRealForwardAndInverse (benchmark::State& state)
+{
+    const juce::dsp::FFT fft ((int) state.range (0));
+    auto data = noise (2 * (size_t) fft.getSize(), 1u);
+
+    for (auto _ : state)
+    {
+        fft.performRealOnlyForwardTransform (data.data());
+        fft.performRealOnlyInverseTransform (data.data());
+        benchmark::DoNotOptimize (data.data());
+    }
+}
+
+/** The real-to-complex transform alone, bins 0 .. n / 2, on a fresh copy of the signal each time
+    (the copy of n floats is in the figure). */
+void juceFftRealForward (benchmark::State& state)
+{
+    const juce::dsp::FFT fft ((int) state.range (0));
+    const auto n = (size_t) fft.getSize();
+    const auto signal = noise (n, 2u);
+    std::vector<float> data (2 * n);
+
+    for (auto _ : state)
+    {
+        std::copy (signal.begin(), signal.end(), data.begin());
+        fft.performRealOnlyForwardTransform (data.data(), true);
+        benchmark::DoNotOptimize (data.data());
+    }
+}
+
+/** Our transform called directly, out of place: no copy, no framework in between. */
+void fourierTransformRealForward (benchmark::State& state)
+{
+    const auto n = 1 << state.range (0);
+    amp_dsp::FourierTransform transform (n);
+    const auto signal = noise ((size_t) n, 3u);
+    std::vector<float> bins ((size_t) n + 2);
+
+    for (auto _ : state)
+    {
+        transform.forwardReal (signal.data(), bins.data());
+        benchmark::DoNotOptimize (bins.data());
+    }
+}
+
+void convolutionStereoBlock (benchmark::State& state)
+{
+    using Convolution = juce::dsp::Convolution;
+    Convolution convolution { Convolution::NonUniform { amp_dsp::IRSlot::convolutionHeadSize } };
+
+    juce::AudioBuffer<float> response (channels, responseLength);
+
+    for (auto channel = 0; channel < channels; ++channel)
+    {
+        const auto values = noise (responseLength, 4u + (unsigned) channel);
+        std::copy (values.begin(), values.end(), response.getWritePointer (channel));
+    }
+
+    convolution.loadImpulseResponse (std::move (response), sampleRate, Convolution::Stereo::yes, Convolution::Trim::no,
+                                     Convolution::Normalise::no);
+    convolution.prepare ({ sampleRate, (juce::uint32) blockSize, (juce::uint32) channels });
+    convolution.reset();
+
+    juce::AudioBuffer<float> input (channels, blockSize), output (channels, blockSize);
+
+    for (auto channel = 0; channel < channels; ++channel)
+    {
+        const auto values = noise (blockSize, 6u + (unsigned) channel);
+        std::copy (values.begin(), values.end(), input.getWritePointer (channel));
+    }
+
+    for (auto _ : state)
+    {
+        juce::dsp::AudioBlock<float> out (output);
+        juce::dsp::ProcessContextNonReplacing<float> context (juce::dsp::AudioBlock<const float> (input), out);
+        convolution.process (context);
+        benchmark::DoNotOptimize (output.getReadPointer (0));
+    }
+}
+} // namespace
+
+BENCHMARK (juceFftRealForwardAndInverse)->Arg (9)->Arg (10)->Unit (benchmark::kNanosecond);
+BENCHMARK (juceFftRealForward)->Arg (9)->Arg (10)->Unit (benchmark::kNanosecond);
+BENCHMARK (fourierTransformRealForward)->Arg (9)->Arg (10)->Unit (benchmark::kNanosecond);
+BENCHMARK (convolutionStereoBlock)->Unit (benchmark::kMicrosecond);
+BENCHMARK_MAIN();
