@@ -60,11 +60,24 @@ struct AmpChannelState
     /** Gain between the two dual-triode stages. */
     static constexpr double interstageGain = 1.35;
 
-    /** The tone stack's controls, then the mix of the active paths before the master volume; the
-        tone stack runs once per active path, pentode first. */
-    T mixPaths (T pentodeOut, T triodeOut, const AmpControls& controls)
+    /** Gives the tone stack and the top cut the sample's control positions; what did not move
+        writes nothing. */
+    void applyFilterControls (const AmpControls& controls)
     {
         toneStack.setControls (controls.bass, toneStackMidPosition, controls.treble);
+
+        if (controls.topCutHz != appliedTopCutHz)
+        {
+            // An unchanged frequency would write nothing, so it is not even recomputed.
+            topCut.setCutoff (controls.topCutHz, topCutResistance);
+            appliedTopCutHz = controls.topCutHz;
+        }
+    }
+
+    /** The mix of the active paths before the master volume, with the filter controls applied;
+        the tone stack runs once per active path, pentode first. */
+    T mixPaths (T pentodeOut, T triodeOut, const AmpControls& controls)
+    {
         const auto h = controls.crossfade;
         T s = 0.0;
 
@@ -77,18 +90,8 @@ struct AmpChannelState
         return s;
     }
 
-    /** Master volume and top cut for the mixed preamp signal s. */
-    T applyTopCut (T s, const AmpControls& controls)
-    {
-        if (controls.topCutHz != appliedTopCutHz)
-        {
-            // An unchanged frequency would write nothing, so it is not even recomputed.
-            topCut.setCutoff (controls.topCutHz, topCutResistance);
-            appliedTopCutHz = controls.topCutHz;
-        }
-
-        return wdft::lanes::zeroIfNotFinite (topCut.process (s * controls.master));
-    }
+    /** Master volume and top cut for the mixed preamp signal s, with the filter controls applied. */
+    T applyTopCut (T s, const AmpControls& controls) { return wdft::lanes::zeroIfNotFinite (topCut.process (s * controls.master)); }
 
     /** The final DC blocker for the power-stage output. */
     T blockDc (T powered) { return outputHighPass.process (wdft::lanes::zeroIfNotFinite (powered)); }

@@ -221,8 +221,16 @@ void TarnelAmpEngine::processChunk (float* const* data, std::size_t numChannels,
                     channels.triodeStage2.process (run, length);
                 });
 
+    if constexpr (atRest)
+        channels.applyFilterControls (controls);
+
     for (std::size_t i = 0; i < count; ++i)
+    {
+        if constexpr (! atRest)
+            channels.applyFilterControls (controlsAt (i));
+
         x[i] = channels.applyTopCut (channels.mixPaths (pentodeOut[i], triodeOut[i], controlsAt (i)), controlsAt (i));
+    }
 
     channels.power.process (x.data(), count);
 
