@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -79,7 +80,8 @@ class EngineExactness : public ::testing::TestWithParam<std::tuple<double, Tarne
 
 TEST_P (EngineExactness, FollowsTheLiteralModelSampleBySample)
 {
-    const auto [rate, encoding] = GetParam();
+    const auto rate = std::get<0> (GetParam());
+    const auto encoding = std::get<1> (GetParam());
     const auto seconds = 0.6;
     const auto length = static_cast<int> (seconds * rate);
     const auto at = [rate] (double s) { return static_cast<int> (s * rate); };
