@@ -17,17 +17,12 @@ using Wide = Lanes<Float4>;
 /** The even reals' transform is (Z[k] + conj Z[m - k]) / 2, the odd reals' (Z[k] - conj Z[m - k]) / 2i. */
 static constexpr float half = 0.5f;
 
+/** FourierTransform::interleaveInto's loop, Lanes<V>::count points a step. */
 template <typename V>
 void interleave (const float* re, const float* im, int count, float* output)
 {
     for (auto k = 0; k < count; k += Lanes<V>::count)
         Lanes<V>::storeInterleaved (output + 2 * k, loadSplit<V> (re + k, im + k));
-}
-
-/** Writes count points, from split parts to (re, im) pairs. */
-void interleaveInto (const float* re, const float* im, int count, float* output)
-{
-    (count >= Wide::count ? interleave<Float4> : interleave<float>) (re, im, count, output);
 }
 
 /** Bins 1 .. m - 1 of m pairs of reals x from Z, the transform of z[j] = x[2j] + i x[2j+1]: each
@@ -72,7 +67,7 @@ void pairsFromBins (const float* bins, const float* wRe, const float* wIm, int m
 } // namespace
 
 FourierTransform::FourierTransform (int sizeToUse)
-    : size (sizeToUse), points (sizeToUse), pairs (std::max (1, sizeToUse / 2))
+    : size (sizeToUse), encoding (availableEncoding (FftEncoding::avx2Fma)), points (sizeToUse), pairs (std::max (1, sizeToUse / 2))
 {
     for (auto k = 0; k <= size / 4; ++k)
     {
@@ -82,15 +77,20 @@ FourierTransform::FourierTransform (int sizeToUse)
     }
 }
 
+void FourierTransform::setEncoding (Encoding wanted) noexcept
+{
+    encoding = availableEncoding (wanted);
+}
+
 void FourierTransform::forward (const float* input, float* output) noexcept
 {
-    points.transform (input, false);
+    points.transform (input, false, encoding);
     interleaveInto (points.real(), points.imag(), size, output);
 }
 
 void FourierTransform::inverse (const float* input, float* output) noexcept
 {
-    points.transform (input, true);
+    points.transform (input, true, encoding);
     interleaveInto (points.imag(), points.real(), size, output);
 }
 
@@ -103,7 +103,7 @@ void FourierTransform::forwardReal (const float* input, float* output) noexcept
         return;
     }
 
-    pairs.transform (input, false);
+    pairs.transform (input, false, encoding);
 
     const auto m = pairs.getSize();
     const auto* zRe = pairs.real();
@@ -115,7 +115,12 @@ void FourierTransform::forwardReal (const float* input, float* output) noexcept
     output[2 * m] = zRe[0] - zIm[0];
     output[2 * m + 1] = 0.0f;
 
-    (m / 2 >= Wide::count ? binsFromPairs<Float4> : binsFromPairs<float>) (zRe, zIm, splitRe.data(), splitIm.data(), m, output);
+    runIn (encoding, [&] {
+        if (m / 2 < Wide::count)
+            binsFromPairs<float> (zRe, zIm, splitRe.data(), splitIm.data(), m, output);
+        else
+            binsFromPairs<Float4> (zRe, zIm, splitRe.data(), splitIm.data(), m, output);
+    });
 }
 
 void FourierTransform::inverseReal (const float* input, float* output) noexcept
@@ -135,10 +140,25 @@ void FourierTransform::inverseReal (const float* input, float* output) noexcept
     output[0] = dc + nyquist;
     output[1] = dc - nyquist;
 
-    (m / 2 >= Wide::count ? pairsFromBins<Float4> : pairsFromBins<float>) (input, splitRe.data(), splitIm.data(), m, output);
+    runIn (encoding, [&] {
+        if (m / 2 < Wide::count)
+            pairsFromBins<float> (input, splitRe.data(), splitIm.data(), m, output);
+        else
+            pairsFromBins<Float4> (input, splitRe.data(), splitIm.data(), m, output);
+    });
 
     // The m-point inverse of 2 Z is 2 m z, and z's parts are the signal's reals in turn.
-    pairs.transform (output, true);
+    pairs.transform (output, true, encoding);
     interleaveInto (pairs.imag(), pairs.real(), m, output);
+}
+
+void FourierTransform::interleaveInto (const float* re, const float* im, int count, float* output) const noexcept
+{
+    runIn (encoding, [&] {
+        if (count < Wide::count)
+            interleave<float> (re, im, count, output);
+        else
+            interleave<Float4> (re, im, count, output);
+    });
 }
 } // namespace amp_dsp

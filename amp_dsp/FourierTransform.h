@@ -35,8 +35,20 @@ public:
         parts of bins 0 and n / 2 are ignored. The input is left as it was unless it is the output. */
     void inverseReal (const float* input, float* output) noexcept;
 
+    using Encoding = FftEncoding;
+
+    /** The encoding the transforms run: avx2Fma where the processor has AVX2 and FMA. */
+    Encoding getEncoding() const noexcept { return encoding; }
+
+    /** Selects an encoding; on a processor without AVX2 and FMA the baseline stays in use. */
+    void setEncoding (Encoding wanted) noexcept;
+
 private:
+    /** Writes count points, from split parts to (re, im) pairs. */
+    void interleaveInto (const float* re, const float* im, int count, float* output) const noexcept;
+
     int size;
+    Encoding encoding;
     SplitComplexFft points;     // the complex transforms' n points
     SplitComplexFft pairs;      // the real transforms' n / 2 points, each a pair of neighbouring reals
     std::vector<float> splitRe; // exp (-2 pi i k / n) for k = 0 .. n / 4: real parts

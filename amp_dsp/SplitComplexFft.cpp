@@ -201,7 +201,12 @@ SplitComplexFft::SplitComplexFft (int sizeToUse)
         radixTwoTwiddles = radixTwoTable (size);
 }
 
-void SplitComplexFft::transform (const float* interleaved, bool exchangeParts) noexcept
+void SplitComplexFft::transform (const float* interleaved, bool exchangeParts, FftEncoding encoding) noexcept
+{
+    runIn (encoding, [&] { runPasses (interleaved, exchangeParts); });
+}
+
+void SplitComplexFft::runPasses (const float* interleaved, bool exchangeParts) noexcept
 {
     if (size < radix)
     {
@@ -241,13 +246,15 @@ void SplitComplexFft::transformOneOrTwoPoints (const float* interleaved, bool ex
 
 void SplitComplexFft::gatherWithFirstPass (const float* interleaved, bool exchangeParts) noexcept
 {
-    using Pass = void (*) (const float*, const std::uint32_t*, int, float*, float*);
+    // Direct calls, so that each encoding's copy inlines them. The smallest sizes have fewer groups
+    // than a Float4 has lanes.
+    const auto* starts = groupStarts.data();
 
-    // [four lanes][exchanged parts]: the smallest sizes have fewer groups than a Float4 has lanes.
-    static constexpr Pass passes[2][2] = { { gatherFirstPass<float, false>, gatherFirstPass<float, true> },
-                                           { gatherFirstPass<Float4, false>, gatherFirstPass<Float4, true> } };
-
-    const auto wide = size / radix >= Wide::count;
-    passes[wide ? 1 : 0][exchangeParts ? 1 : 0] (interleaved, groupStarts.data(), size, re.data(), im.data());
+    if (size / radix < Wide::count)
+        exchangeParts ? gatherFirstPass<float, true> (interleaved, starts, size, re.data(), im.data())
+                      : gatherFirstPass<float, false> (interleaved, starts, size, re.data(), im.data());
+    else
+        exchangeParts ? gatherFirstPass<Float4, true> (interleaved, starts, size, re.data(), im.data())
+                      : gatherFirstPass<Float4, false> (interleaved, starts, size, re.data(), im.data());
 }
 } // namespace amp_dsp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "amp_dsp/FftEncoding.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -22,8 +24,9 @@ public:
     /** Reads size interleaved (re, im) points and leaves their forward transform (kernel
         exp (-2 pi i j k / size), unnormalised) in real() and imag(), in natural order. With
         exchangeParts each point is read as (im, re): then imag() and real(), read as real and
-        imaginary parts, hold the unnormalised inverse transform (kernel exp (+2 pi i j k / size)). */
-    void transform (const float* interleaved, bool exchangeParts) noexcept;
+        imaginary parts, hold the unnormalised inverse transform (kernel exp (+2 pi i j k / size)).
+        The loops run in the given encoding, which the processor must support. */
+    void transform (const float* interleaved, bool exchangeParts, FftEncoding encoding) noexcept;
 
     /** Real parts of the last transform's result. */
     const float* real() const noexcept { return re.data(); }
@@ -35,6 +38,7 @@ public:
     int getSize() const noexcept { return size; }
 
 private:
+    void runPasses (const float* interleaved, bool exchangeParts) noexcept;
     void transformOneOrTwoPoints (const float* interleaved, bool exchangeParts) noexcept;
     void gatherWithFirstPass (const float* interleaved, bool exchangeParts) noexcept;
 

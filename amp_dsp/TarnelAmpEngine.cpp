@@ -1,6 +1,7 @@
 #include "amp_dsp/TarnelAmpEngine.h"
 
 #include "amp_dsp/EngineRate.h"
+#include "amp_dsp/ProcessorFeatures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,12 +16,6 @@ constexpr float channelThreshold = 0.5f; // at or above: "Dual Triode"
 constexpr double fastRampSeconds = 0.015; // channel, gain, top cut, master
 constexpr double toneRampSeconds = 0.02; // bass, treble
 constexpr double ten = 10.0;
-
-bool processorHasAvx2Fma()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-}
 
 float smootherTarget (std::size_t parameter, float clamped)
 {

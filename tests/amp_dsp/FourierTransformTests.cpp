@@ -1,7 +1,7 @@
 // Pins down our FFT and that the framework runs on it: the complex, real-to-complex and
-// complex-to-real transforms of every power-of-two size from 1 to 4096 and of 65536 agree with a
-// direct DFT in double precision, in place and out of place, with FFTW's signs, layout and scaling,
-// and write nothing past their output; juce::dsp::FFT's transforms are ours bit for bit and agree
+// complex-to-real transforms of every power-of-two size from 1 to 4096 and of 65536, in each
+// encoding, agree with a direct DFT in double precision, in place and out of place, with FFTW's
+// signs, layout and scaling, and write nothing past their output; juce::dsp::FFT's transforms are ours bit for bit and agree
 // with the direct DFT after its own normalisation; juce::dsp::Convolution configured as the cabinet
 // slots configure it equals a direct convolution in double for blocks of any size; and none of it
 // allocates, frees, locks or blocks while processing.
@@ -25,6 +25,21 @@ namespace
 {
 using amp_dsp::FourierTransform;
 using Complex = std::complex<double>;
+using Encoding = FourierTransform::Encoding;
+
+constexpr Encoding encodings[] { Encoding::baseline, Encoding::avx2Fma };
+
+const char* nameOf (Encoding encoding)
+{
+    return encoding == Encoding::baseline ? "Baseline" : "Avx2Fma";
+}
+
+/** Selects an encoding; false on a processor that cannot run it. */
+bool useEncoding (FourierTransform& transform, Encoding wanted)
+{
+    transform.setEncoding (wanted);
+    return transform.getEncoding() == wanted;
+}
 
 /** Written past the end of every output, to see that a transform stays inside it. */
 static constexpr float sentinel = 1234.5f;
@@ -203,9 +218,15 @@ private:
     std::vector<float> original, input, separate;
 };
 
-class FourierTransformAgainstDirectDft : public ::testing::TestWithParam<std::tuple<int, bool>>
+class FourierTransformAgainstDirectDft : public ::testing::TestWithParam<std::tuple<int, bool, Encoding>>
 {
 protected:
+    void SetUp() override
+    {
+        if (! useEncoding (transform, std::get<2> (GetParam())))
+            GTEST_SKIP() << "this processor has no AVX2 with FMA";
+    }
+
     int n = std::get<0> (GetParam());
     bool inPlace = std::get<1> (GetParam());
     FourierTransform transform { n };
@@ -266,10 +287,11 @@ std::vector<int> testedSizes()
     return sizes;
 }
 
-INSTANTIATE_TEST_SUITE_P (AllSizes, FourierTransformAgainstDirectDft,
-                          ::testing::Combine (::testing::ValuesIn (testedSizes()), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P (AllSizesAndEncodings, FourierTransformAgainstDirectDft,
+                          ::testing::Combine (::testing::ValuesIn (testedSizes()), ::testing::Bool(), ::testing::ValuesIn (encodings)),
                           [] (const auto& testCase) {
-                              return "n" + std::to_string (std::get<0> (testCase.param)) + (std::get<1> (testCase.param) ? "_inPlace" : "_separate");
+                              return "n" + std::to_string (std::get<0> (testCase.param)) + (std::get<1> (testCase.param) ? "_inPlace_" : "_separate_")
+                                     + nameOf (std::get<2> (testCase.param));
                           });
 
 /** Equal to the last bit, float by float. */
@@ -362,7 +384,9 @@ TEST (FourierTransformInJuceFft, ComplexTransformsAgreeWithTheDirectDftAndNormal
 TEST (FourierTransformInJuceFft, RunsOnOurTransformBitForBit)
 {
     // These exact floats come from FourierTransform alone: JUCE's fallback engine rounds otherwise,
-    // and with it (a build without JUCE_DSP_USE_STATIC_FFTW) every comparison below fails.
+    // and with it (a build without JUCE_DSP_USE_STATIC_FFTW) every comparison below fails. Ours
+    // keeps the encoding a new transform takes, as the plans JUCE makes do: where fused
+    // multiply-adds round otherwise, the encodings' floats differ.
     for (const auto order : { 4, 9, 10, 13 })
     {
         juce::dsp::FFT fft (order);
@@ -515,11 +539,19 @@ TEST (FourierTransformInConvolution, CabinetConvolutionEqualsDirectConvolutionFo
     }
 }
 
-TEST (FourierTransformRealtime, TransformsAndAConvolutionBlockNeitherAllocateNorLockNorBlock)
+class FourierTransformRealtime : public ::testing::TestWithParam<Encoding>
+{
+};
+
+TEST_P (FourierTransformRealtime, TransformsAndAConvolutionBlockNeitherAllocateNorLockNorBlock)
 {
     static constexpr int order = 10;
     static constexpr int n = 1 << order;
     FourierTransform transform (n);
+
+    if (! useEncoding (transform, GetParam()))
+        GTEST_SKIP() << "this processor has no AVX2 with FMA";
+
     juce::dsp::FFT fft (order);
     CabinetConvolution convolution (decayingNoise (2, 2048));
     const auto input = noiseBuffer (2, CabinetConvolution::maximumBlock, 500u);
@@ -540,4 +572,7 @@ TEST (FourierTransformRealtime, TransformsAndAConvolutionBlockNeitherAllocateNor
     convolution.process (input, output, 0, CabinetConvolution::maximumBlock);
     EXPECT_EQ (guard.violations(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P (Encodings, FourierTransformRealtime, ::testing::ValuesIn (encodings),
+                          [] (const auto& testCase) { return std::string (nameOf (testCase.param)); });
 } // namespace

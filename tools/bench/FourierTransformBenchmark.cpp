@@ -1,5 +1,6 @@
 // Cost of the cabinet stage's FFT work: juce::dsp::FFT's real transforms at the convolution's two
-// sizes (512 and 1024 points), our FourierTransform's real forward transform on its own, and one
+// sizes (512 and 1024 points), our FourierTransform's real forward transform on its own in each
+// encoding (JUCE's plans take the processor's own), and one
 // stereo block of 512 samples through juce::dsp::Convolution set up as a cabinet slot sets it up,
 // with a 2048-sample response. Built without JUCE_DSP_USE_STATIC_FFTW, the same figures measure
 // JUCE's fallback engine.
@@ -62,11 +63,21 @@ void juceFftRealForward (benchmark::State& state)
     }
 }
 
-/** Our transform called directly, out of place: no copy, no framework in between. */
+/** Our transform called directly, out of place: no copy, no framework in between. Arguments:
+    the order, then the encoding (0 baseline, 1 AVX2 with FMA). */
 void fourierTransformRealForward (benchmark::State& state)
 {
+    using Encoding = amp_dsp::FourierTransform::Encoding;
     const auto n = 1 << state.range (0);
+    const auto encoding = state.range (1) == 0 ? Encoding::baseline : Encoding::avx2Fma;
     amp_dsp::FourierTransform transform (n);
+    transform.setEncoding (encoding);
+
+    if (transform.getEncoding() != encoding)
+    {
+        state.SkipWithError ("this processor has no AVX2 with FMA");
+        return;
+    }
     const auto signal = noise ((size_t) n, 3u);
     std::vector<float> bins ((size_t) n + 2);
 
@@ -115,6 +126,6 @@ void convolutionStereoBlock (benchmark::State& state)
 
 BENCHMARK (juceFftRealForwardAndInverse)->Arg (9)->Arg (10)->Unit (benchmark::kNanosecond);
 BENCHMARK (juceFftRealForward)->Arg (9)->Arg (10)->Unit (benchmark::kNanosecond);
-BENCHMARK (fourierTransformRealForward)->Arg (9)->Arg (10)->Unit (benchmark::kNanosecond);
+BENCHMARK (fourierTransformRealForward)->ArgsProduct ({ { 9, 10 }, { 0, 1 } })->Unit (benchmark::kNanosecond);
 BENCHMARK (convolutionStereoBlock)->Unit (benchmark::kMicrosecond);
 BENCHMARK_MAIN();
