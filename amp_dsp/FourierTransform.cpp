@@ -67,7 +67,7 @@ void pairsFromBins (const float* bins, const float* wRe, const float* wIm, int m
 } // namespace
 
 FourierTransform::FourierTransform (int sizeToUse)
-    : size (sizeToUse), encoding (availableEncoding (FftEncoding::avx2Fma)), points (sizeToUse), pairs (std::max (1, sizeToUse / 2))
+    : size (sizeToUse), encoding (availableEncoding (Encoding::avx2Fma)), points (sizeToUse), pairs (std::max (1, sizeToUse / 2))
 {
     for (auto k = 0; k <= size / 4; ++k)
     {

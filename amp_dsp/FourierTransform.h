@@ -35,8 +35,6 @@ public:
         parts of bins 0 and n / 2 are ignored. The input is left as it was unless it is the output. */
     void inverseReal (const float* input, float* output) noexcept;
 
-    using Encoding = FftEncoding;
-
     /** The encoding the transforms run: avx2Fma where the processor has AVX2 and FMA. */
     Encoding getEncoding() const noexcept { return encoding; }
 

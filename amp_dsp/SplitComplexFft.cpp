@@ -201,7 +201,7 @@ SplitComplexFft::SplitComplexFft (int sizeToUse)
         radixTwoTwiddles = radixTwoTable (size);
 }
 
-void SplitComplexFft::transform (const float* interleaved, bool exchangeParts, FftEncoding encoding) noexcept
+void SplitComplexFft::transform (const float* interleaved, bool exchangeParts, Encoding encoding) noexcept
 {
     runIn (encoding, [&] { runPasses (interleaved, exchangeParts); });
 }

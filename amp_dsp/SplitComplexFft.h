@@ -1,6 +1,6 @@
 #pragma once
 
-#include "amp_dsp/FftEncoding.h"
+#include "amp_dsp/Encoding.h"
 
 #include <juce_core/juce_core.h>
 
@@ -26,7 +26,7 @@ public:
         exchangeParts each point is read as (im, re): then imag() and real(), read as real and
         imaginary parts, hold the unnormalised inverse transform (kernel exp (+2 pi i j k / size)).
         The loops run in the given encoding, which the processor must support. */
-    void transform (const float* interleaved, bool exchangeParts, FftEncoding encoding) noexcept;
+    void transform (const float* interleaved, bool exchangeParts, Encoding encoding) noexcept;
 
     /** Real parts of the last transform's result. */
     const float* real() const noexcept { return re.data(); }

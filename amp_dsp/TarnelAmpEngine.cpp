@@ -1,7 +1,6 @@
 #include "amp_dsp/TarnelAmpEngine.h"
 
 #include "amp_dsp/EngineRate.h"
-#include "amp_dsp/ProcessorFeatures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +27,7 @@ float smootherTarget (std::size_t parameter, float clamped)
 
 TarnelAmpEngine::TarnelAmpEngine()
     : sampleRate (fallbackRate),
-      encoding (processorHasAvx2Fma() ? Encoding::avx2Fma : Encoding::baseline),
+      encoding (availableEncoding (Encoding::avx2Fma)),
       rawParams { 1.0f, 0.55f, 0.5f, 0.6f, 0.25f, 0.6f }
 {
     channels.applyVoicing();
@@ -134,31 +133,6 @@ void TarnelAmpEngine::forEachRun (std::size_t count, Active&& active, Run&& run)
         run (first, end - first);
         first = end;
     }
-}
-
-void TarnelAmpEngine::setEncoding (Encoding wanted)
-{
-    encoding = wanted == Encoding::avx2Fma && processorHasAvx2Fma() ? Encoding::avx2Fma : Encoding::baseline;
-}
-
-// One body compiled twice: everything processChunk calls is inlined into each copy, so the whole
-// per-sample path takes the instruction set of the copy it lands in.
-[[gnu::flatten]] void TarnelAmpEngine::processChunkBaseline (float* const* data, std::size_t numChannels, std::size_t start,
-                                                             std::size_t count)
-{
-    if (controlsAtRest())
-        processChunk<true> (data, numChannels, start, count);
-    else
-        processChunk<false> (data, numChannels, start, count);
-}
-
-[[gnu::flatten, gnu::target ("avx2,fma")]] void TarnelAmpEngine::processChunkAvx2Fma (float* const* data, std::size_t numChannels,
-                                                                                     std::size_t start, std::size_t count)
-{
-    if (controlsAtRest())
-        processChunk<true> (data, numChannels, start, count);
-    else
-        processChunk<false> (data, numChannels, start, count);
 }
 
 bool TarnelAmpEngine::controlsAtRest() const
@@ -268,10 +242,12 @@ void TarnelAmpEngine::process (const juce::dsp::AudioBlock<float>& block)
     {
         const auto count = std::min (chunkSize, numSamples - start);
 
-        if (encoding == Encoding::avx2Fma)
-            processChunkAvx2Fma (data, numChannels, start, count);
-        else
-            processChunkBaseline (data, numChannels, start, count);
+        runIn (encoding, [&] {
+            if (controlsAtRest())
+                processChunk<true> (data, numChannels, start, count);
+            else
+                processChunk<false> (data, numChannels, start, count);
+        });
     }
 
     if (numChannels == 1)

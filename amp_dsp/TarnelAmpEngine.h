@@ -2,6 +2,7 @@
 
 #include "amp_dsp/AmpChannelState.h"
 #include "amp_dsp/AmpEngine.h"
+#include "amp_dsp/Encoding.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -55,19 +56,11 @@ public:
     /** Both channel states: lane 0 is the left or mono channel, lane 1 the right. */
     const AmpChannelState& getChannelStates() const { return channels; }
 
-    /** Instruction sets the per-sample code is compiled for. Both follow the same arithmetic;
-        AVX2 with FMA fuses multiply-adds, which rounds once instead of twice. */
-    enum class Encoding
-    {
-        baseline, ///< any x86-64 processor (SSE2)
-        avx2Fma ///< AVX2 and FMA: three-operand forms, fewer register copies, fused multiply-adds
-    };
-
     /** The encoding process runs: AVX2 with FMA where the processor has both. */
     Encoding getEncoding() const { return encoding; }
 
     /** Selects an encoding; on a processor without AVX2 and FMA the baseline stays in use. */
-    void setEncoding (Encoding wanted);
+    void setEncoding (Encoding wanted) { encoding = availableEncoding (wanted); }
 
     /** Preamp drive for a smoothed gain g. */
     static double driveLaw (double g);
@@ -90,8 +83,6 @@ private:
     bool controlsAtRest() const;
     template <bool atRest>
     void processChunk (float* const* data, std::size_t numChannels, std::size_t start, std::size_t count);
-    void processChunkBaseline (float* const* data, std::size_t numChannels, std::size_t start, std::size_t count);
-    void processChunkAvx2Fma (float* const* data, std::size_t numChannels, std::size_t start, std::size_t count);
     /** Calls run (first, length) for each maximal run of samples below count where active (i) holds. */
     template <typename Active, typename Run>
     static void forEachRun (std::size_t count, Active&& active, Run&& run);

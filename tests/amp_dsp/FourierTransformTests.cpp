@@ -7,6 +7,7 @@
 // allocates, frees, locks or blocks while processing.
 #include "amp_dsp/FourierTransform.h"
 #include "amp_dsp/IRSlot.h"
+#include "support/Encodings.h"
 #include "support/RealtimeGuard.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -25,21 +26,9 @@ namespace
 {
 using amp_dsp::FourierTransform;
 using Complex = std::complex<double>;
-using Encoding = FourierTransform::Encoding;
-
-constexpr Encoding encodings[] { Encoding::baseline, Encoding::avx2Fma };
-
-const char* nameOf (Encoding encoding)
-{
-    return encoding == Encoding::baseline ? "Baseline" : "Avx2Fma";
-}
-
-/** Selects an encoding; false on a processor that cannot run it. */
-bool useEncoding (FourierTransform& transform, Encoding wanted)
-{
-    transform.setEncoding (wanted);
-    return transform.getEncoding() == wanted;
-}
+using amp_dsp::Encoding;
+using emberlode_test::nameOf;
+using emberlode_test::useEncoding;
 
 /** Written past the end of every output, to see that a transform stays inside it. */
 static constexpr float sentinel = 1234.5f;
@@ -288,7 +277,7 @@ std::vector<int> testedSizes()
 }
 
 INSTANTIATE_TEST_SUITE_P (AllSizesAndEncodings, FourierTransformAgainstDirectDft,
-                          ::testing::Combine (::testing::ValuesIn (testedSizes()), ::testing::Bool(), ::testing::ValuesIn (encodings)),
+                          ::testing::Combine (::testing::ValuesIn (testedSizes()), ::testing::Bool(), ::testing::ValuesIn (emberlode_test::allEncodings)),
                           [] (const auto& testCase) {
                               return "n" + std::to_string (std::get<0> (testCase.param)) + (std::get<1> (testCase.param) ? "_inPlace_" : "_separate_")
                                      + nameOf (std::get<2> (testCase.param));
@@ -573,6 +562,6 @@ TEST_P (FourierTransformRealtime, TransformsAndAConvolutionBlockNeitherAllocateN
     EXPECT_EQ (guard.violations(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P (Encodings, FourierTransformRealtime, ::testing::ValuesIn (encodings),
-                          [] (const auto& testCase) { return std::string (nameOf (testCase.param)); });
+INSTANTIATE_TEST_SUITE_P (Encodings, FourierTransformRealtime, ::testing::ValuesIn (emberlode_test::allEncodings),
+                          [] (const auto& testCase) { return nameOf (testCase.param); });
 } // namespace

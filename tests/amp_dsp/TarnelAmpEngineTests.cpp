@@ -4,6 +4,7 @@
 // states, and neither allocates, locks nor blocks while processing.
 #include "amp_dsp/TarnelAmpEngine.h"
 #include "LiteralTarnelAmp.h"
+#include "support/Encodings.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
@@ -51,19 +52,9 @@ juce::AudioBuffer<float> guitarLike (int length, double rate, int channels = 2)
     return buffer;
 }
 
-/** Selects an encoding; false on a processor that cannot run it. */
-bool useEncoding (TarnelAmpEngine& engine, TarnelAmpEngine::Encoding wanted)
-{
-    engine.setEncoding (wanted);
-    return engine.getEncoding() == wanted;
-}
-
-const char* nameOf (TarnelAmpEngine::Encoding encoding)
-{
-    return encoding == TarnelAmpEngine::Encoding::baseline ? "Baseline" : "Avx2Fma";
-}
-
-constexpr TarnelAmpEngine::Encoding encodings[] { TarnelAmpEngine::Encoding::baseline, TarnelAmpEngine::Encoding::avx2Fma };
+using amp_dsp::Encoding;
+using emberlode_test::nameOf;
+using emberlode_test::useEncoding;
 
 // One parameter change per chunk: every control moves, the channel switches both ways.
 struct Move
@@ -74,7 +65,7 @@ struct Move
 };
 } // namespace
 
-class EngineExactness : public ::testing::TestWithParam<std::tuple<double, TarnelAmpEngine::Encoding>>
+class EngineExactness : public ::testing::TestWithParam<std::tuple<double, Encoding>>
 {
 };
 
@@ -139,12 +130,12 @@ TEST_P (EngineExactness, FollowsTheLiteralModelSampleBySample)
 }
 
 INSTANTIATE_TEST_SUITE_P (RatesAndEncodings, EngineExactness,
-                          ::testing::Combine (::testing::Values (44100.0, 96000.0, 192000.0), ::testing::ValuesIn (encodings)),
+                          ::testing::Combine (::testing::Values (44100.0, 96000.0, 192000.0), ::testing::ValuesIn (emberlode_test::allEncodings)),
                           [] (const auto& info) {
                               return std::to_string (static_cast<int> (std::get<0> (info.param))) + "Hz" + nameOf (std::get<1> (info.param));
                           });
 
-class SilenceInEachEncoding : public ::testing::TestWithParam<TarnelAmpEngine::Encoding>
+class SilenceInEachEncoding : public ::testing::TestWithParam<Encoding>
 {
 };
 
@@ -177,8 +168,8 @@ TEST_P (SilenceInEachEncoding, GivesExactlyZeroEvenWhileControlsMove)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Encodings, SilenceInEachEncoding, ::testing::ValuesIn (encodings),
-                          [] (const auto& info) { return std::string (nameOf (info.param)); });
+INSTANTIATE_TEST_SUITE_P (Encodings, SilenceInEachEncoding, ::testing::ValuesIn (emberlode_test::allEncodings),
+                          [] (const auto& info) { return nameOf (info.param); });
 
 TEST (Engine, NanSampleBehavesAsZero)
 {

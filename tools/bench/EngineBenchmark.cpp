@@ -67,7 +67,7 @@ void setControls (amp_dsp::TarnelAmpEngine& engine, Controls controls, int block
 }
 
 void runEngine (benchmark::State& state, float channelParameter, int channelCount, Controls controls,
-                std::optional<amp_dsp::TarnelAmpEngine::Encoding> encoding = {})
+                std::optional<amp_dsp::Encoding> encoding = {})
 {
     amp_dsp::TarnelAmpEngine engine;
 
@@ -102,7 +102,7 @@ void runEngine (benchmark::State& state, float channelParameter, int channelCoun
 void DualTriode (benchmark::State& state) { runEngine (state, 1.0f, 2, Controls::atRest); }
 void DualTriodeBaseline (benchmark::State& state)
 {
-    runEngine (state, 1.0f, 2, Controls::atRest, amp_dsp::TarnelAmpEngine::Encoding::baseline);
+    runEngine (state, 1.0f, 2, Controls::atRest, amp_dsp::Encoding::baseline);
 }
 void Pentode (benchmark::State& state) { runEngine (state, 0.0f, 2, Controls::atRest); }
 void DualTriodeMono (benchmark::State& state) { runEngine (state, 1.0f, 1, Controls::atRest); }

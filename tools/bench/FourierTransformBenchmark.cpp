@@ -67,7 +67,7 @@ void juceFftRealForward (benchmark::State& state)
     the order, then the encoding (0 baseline, 1 AVX2 with FMA). */
 void fourierTransformRealForward (benchmark::State& state)
 {
-    using Encoding = amp_dsp::FourierTransform::Encoding;
+    using amp_dsp::Encoding;
     const auto n = 1 << state.range (0);
     const auto encoding = state.range (1) == 0 ? Encoding::baseline : Encoding::avx2Fma;
     amp_dsp::FourierTransform transform (n);
