@@ -42,6 +42,31 @@ void CabinetMixer::mix (const juce::dsp::AudioBlock<const float>& slotA,
 {
     const auto numChannels = output.getNumChannels();
     const auto numSamples = output.getNumSamples();
+    const auto mixed = [] (float a, float b, float d, float blend, float polarity, float wet) {
+        return finiteOrZero (((polarity * blend) * b + (1.0f - blend) * a) * wet + (1.0f - wet) * d);
+    };
+
+    if (! blendSmoother.isSmoothing() && ! polaritySmoother.isSmoothing() && ! wetSmoother.isSmoothing())
+    {
+        // At rest every sample has the same three values, so each channel runs on its own in a
+        // loop the compiler can vectorise.
+        const auto blend = blendSmoother.getTargetValue();
+        const auto polarity = polaritySmoother.getTargetValue();
+        const auto wet = wetSmoother.getTargetValue();
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            const auto* a = slotA.getChannelPointer (channel);
+            const auto* b = slotB.getChannelPointer (channel);
+            const auto* d = dry.getChannelPointer (channel);
+            auto* out = output.getChannelPointer (channel);
+
+            for (size_t i = 0; i < numSamples; ++i)
+                out[i] = mixed (a[i], b[i], d[i], blend, polarity, wet);
+        }
+
+        return;
+    }
 
     for (size_t i = 0; i < numSamples; ++i)
     {
@@ -51,10 +76,8 @@ void CabinetMixer::mix (const juce::dsp::AudioBlock<const float>& slotA,
 
         for (size_t channel = 0; channel < numChannels; ++channel)
         {
-            const auto a = slotA.getSample ((int) channel, (int) i);
-            const auto b = slotB.getSample ((int) channel, (int) i);
-            const auto mixed = ((polarity * blend) * b + (1.0f - blend) * a) * wet + (1.0f - wet) * dry.getSample ((int) channel, (int) i);
-            output.setSample ((int) channel, (int) i, finiteOrZero (mixed));
+            const auto c = (int) channel, n = (int) i;
+            output.setSample (c, n, mixed (slotA.getSample (c, n), slotB.getSample (c, n), dry.getSample (c, n), blend, polarity, wet));
         }
     }
 }
