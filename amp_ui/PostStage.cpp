@@ -81,7 +81,14 @@ void PostStage::process (const juce::dsp::AudioBlock<float>& block)
         const auto length = juce::jmin ((size_t) coefficientUpdateInterval, numSamples - start);
         const auto subBlock = block.getSubBlock (start, length);
 
-        updateCutoffs (hpfSmoothed.skip ((int) length), lpfSmoothed.skip ((int) length));
+        // Cutoffs at rest would set the coefficients they already set.
+        const auto moving = hpfSmoothed.isSmoothing() || lpfSmoothed.isSmoothing();
+        const auto highPassValue = hpfSmoothed.skip ((int) length);
+        const auto lowPassValue = lpfSmoothed.skip ((int) length);
+
+        if (moving)
+            updateCutoffs (highPassValue, lowPassValue);
+
         runFilters (subBlock);
         applyOutputGain (subBlock);
     }
