@@ -2,6 +2,10 @@
 
 #include "amp_ui/CommonParameterIds.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 namespace amp_ui
 {
 namespace
@@ -55,10 +59,50 @@ int choiceIndex (float value, int count)
     return std::isnan (value) ? 0 : juce::jlimit (0, count - 1, (int) value);
 }
 
-/** Whether the XML text inside a state blob (magic, length, text) is valid UTF-8, as every
-    state we write is. The framework's XML parser reads past the end of its buffer on some invalid
-    sequences, so such a blob never reaches it. */
-bool holdsValidText (const void* data, int sizeInBytes)
+/** Whether an ampersand at the start of rest begins one of the references the state's writer
+    uses: the five named entities or a numeric character reference. */
+bool startsWrittenReference (std::string_view rest)
+{
+    static constexpr std::string_view namedEntities[] = { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" };
+
+    for (const auto entity : namedEntities)
+        if (rest.substr (0, entity.size()) == entity)
+            return true;
+
+    if (rest.substr (0, 2) != "&#")
+        return false;
+
+    auto digits = rest.substr (2);
+    const auto hex = ! digits.empty() && (digits.front() == 'x' || digits.front() == 'X');
+    digits.remove_prefix (hex ? 1 : 0);
+    const auto isDigit = [hex] (char c) { return hex ? std::isxdigit ((unsigned char) c) != 0 : std::isdigit ((unsigned char) c) != 0; };
+    const auto end = std::find_if_not (digits.begin(), digits.end(), isDigit);
+    return end != digits.begin() && end != digits.end() && *end == ';';
+}
+
+/** Whether the text uses only the markup a saved state is written with: the declaration,
+    elements, attributes and the references above. The framework's parser also takes document
+    type declarations with their entities, comments, character data sections and unknown entities
+    (whose names it reads as markup), and a fuzzed state of that kind once kept it busy without
+    end: such text never reaches it. */
+bool usesOnlyWrittenMarkup (std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '<' && text.substr (i, 2) == "<!")
+            return false;
+
+        if (text[i] == '&' && ! startsWrittenReference (text.substr (i)))
+            return false;
+    }
+
+    return true;
+}
+
+/** Whether the XML text inside a state blob (magic, length, text) is valid UTF-8 and written
+    in the markup above, as every state we write is. The framework's XML parser reads past the end
+    of its buffer on some invalid sequences, so such a blob never reaches it either. */
+bool holdsAcceptableText (const void* data, int sizeInBytes)
 {
     constexpr int headerSize = 8; // magic number and text length
     constexpr int lengthOffset = 4;
@@ -69,8 +113,12 @@ bool holdsValidText (const void* data, int sizeInBytes)
     const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, lengthOffset));
     const auto textLength = juce::jmin (sizeInBytes - headerSize, declaredLength);
 
-    return textLength <= 0
-        || juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + headerSize, textLength);
+    if (textLength <= 0)
+        return true;
+
+    const auto* text = static_cast<const char*> (data) + headerSize;
+    return juce::CharPointer_UTF8::isValidString (text, textLength)
+        && usesOnlyWrittenMarkup (std::string_view (text, (std::size_t) textLength));
 }
 
 /** A damaged or hostile state can hold values that are not numbers, which the framework would
@@ -245,7 +293,7 @@ void AmpPluginProcessorBase::setStateInformation (const void* data, int sizeInBy
 
 std::unique_ptr<juce::XmlElement> AmpPluginProcessorBase::parseStateBlob (const void* data, int sizeInBytes)
 {
-    if (! holdsValidText (data, sizeInBytes))
+    if (! holdsAcceptableText (data, sizeInBytes))
         return nullptr;
 
     auto xml = getXmlFromBinary (data, sizeInBytes);

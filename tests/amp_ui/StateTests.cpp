@@ -111,6 +111,22 @@ TEST (SavedState, RestoreLoadsAnExistingFileOverTheStockChoice)
     EXPECT_EQ (stateXml (saveState (processor))->getStringAttribute ("irAPath"), impulse.file.getFile().getFullPathName());
 }
 
+TEST (SavedState, PathsWithMarkupCharactersLoadAfterARestore)
+{
+    // Every character the writer has to escape, one it writes as a number, and one beyond ASCII.
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const auto impulse = folder.getFile().getChildFile (juce::String::fromUTF8 ("A&B <\"cab\"> 'x'\tvoic\xc3\xa9.wav"));
+    ASSERT_TRUE (impulse.replaceWithText ("not decoded by these tests"));
+
+    TarnelAmpProcessor processor;
+    restore (processor, stateWith ("VELLUMAR_STATE", impulse.getFullPathName()));
+
+    EXPECT_EQ (processor.chain.cabinet.getSlotFile (Slot::A), impulse);
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("tarnel_gain")->load(), 9.0f);
+    folder.getFile().deleteRecursively();
+}
+
 TEST (SavedState, PathsThatNameNoUsableFileFallBackToTheStockChoice)
 {
     juce::String deletedPath;
@@ -205,6 +221,18 @@ juce::MemoryBlock withLengthField (juce::MemoryBlock block, juce::uint32 length)
     return block;
 }
 
+/** A blob of the saved layout around the given XML text. */
+juce::MemoryBlock textBlob (const juce::String& text)
+{
+    juce::MemoryBlock blob;
+    juce::MemoryOutputStream stream (blob, false);
+    stream.writeInt (0x21324356);
+    stream.writeInt ((int) text.getNumBytesAsUTF8());
+    stream << text;
+    stream.writeByte (0);
+    return blob;
+}
+
 TEST (SavedState, MalformedBlobsChangeNothing)
 {
     const auto valid = stateWith ("VELLUMAR_STATE", "");
@@ -224,6 +252,14 @@ TEST (SavedState, MalformedBlobsChangeNothing)
     juce::MemoryBlock otherRoot;
     juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SOMETHING_ELSE"), otherRoot);
 
+    // Markup no state is written with, around a state that would otherwise be taken: the framework's
+    // parser handles it in ways of its own (it reads an unknown entity's name as markup).
+    const auto stateAround = [] (const char* beforeRoot, const char* inRoot) {
+        return textBlob (juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ") + beforeRoot
+                         + "<VELLUMAR_STATE irAPath=\"\" irBPath=\"\"><PARAM id=\"tarnel_gain\" value=\"3\"/>" + inRoot
+                         + "</VELLUMAR_STATE>");
+    };
+
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
         { "empty", juce::MemoryBlock() },
         { "eight bytes", juce::MemoryBlock (valid.getData(), 8) },
@@ -232,6 +268,13 @@ TEST (SavedState, MalformedBlobsChangeNothing)
         { "length with top bit", withLengthField (valid, 0x80000010u) },
         { "another root tag", otherRoot },
         { "XML that does not parse", unparsable },
+        { "entities declared in a document type", stateAround ("<!DOCTYPE VELLUMAR_STATE [<!ENTITY e \"&e;&e;\">]>", "&e;") },
+        { "a document type declaration", stateAround ("<!doctype VELLUMAR_STATE>", "") },
+        { "a comment", stateAround ("", "<!-- note -->") },
+        { "character data", stateAround ("", "<![CDATA[x]]>") },
+        { "an unknown entity", stateAround ("", "&nbsp;") },
+        { "an entity named as markup", stateAround ("", "&<PARAM id=\"tarnel_gain\" value=\"5\"/>;") },
+        { "a numeric reference without its end", stateAround ("", "&#12") },
     };
 
     for (const auto& [name, blob] : cases)
