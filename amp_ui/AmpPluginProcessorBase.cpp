@@ -80,16 +80,24 @@ bool startsWrittenReference (std::string_view rest)
     return end != digits.begin() && end != digits.end() && *end == ';';
 }
 
-/** Whether the text uses only the markup a saved state is written with: the declaration,
-    elements, attributes and the references above. The framework's parser also takes document
-    type declarations with their entities, comments, character data sections and unknown entities
-    (whose names it reads as markup), and a fuzzed state of that kind once kept it busy without
-    end: such text never reaches it. */
+/** Whether the text uses only the markup a saved state is written with: the declaration at its
+    start, elements, attributes and the references above. The framework's parser also takes
+    document type declarations with their entities, comments, character data sections, processing
+    instructions and unknown entities (whose names it reads as markup). Fuzzed states of that kind
+    kept it busy without end (a processing instruction before text inside an element sends it back
+    to the same place for ever): such text never reaches it. */
 bool usesOnlyWrittenMarkup (std::string_view text)
 {
+    const auto declarationStart = text.find_first_not_of (" \t\r\n");
+    const auto startsWithDeclaration = declarationStart != std::string_view::npos
+                                    && text.substr (declarationStart, 6) == "<?xml ";
+
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         if (text[i] == '<' && text.substr (i, 2) == "<!")
+            return false;
+
+        if (text[i] == '<' && text.substr (i, 2) == "<?" && ! (startsWithDeclaration && i == declarationStart))
             return false;
 
         if (text[i] == '&' && ! startsWrittenReference (text.substr (i)))

@@ -272,6 +272,8 @@ TEST (SavedState, MalformedBlobsChangeNothing)
         { "a document type declaration", stateAround ("<!doctype VELLUMAR_STATE>", "") },
         { "a comment", stateAround ("", "<!-- note -->") },
         { "character data", stateAround ("", "<![CDATA[x]]>") },
+        { "a processing instruction before the root", stateAround ("<?note?>", "") },
+        { "a processing instruction before text", stateAround ("", "<?note?>x") },
         { "an unknown entity", stateAround ("", "&nbsp;") },
         { "an entity named as markup", stateAround ("", "&<PARAM id=\"tarnel_gain\" value=\"5\"/>;") },
         { "a numeric reference without its end", stateAround ("", "&#12") },
