@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <optional>
 #include <string_view>
 
 namespace amp_ui
@@ -129,15 +131,47 @@ bool holdsAcceptableText (const void* data, int sizeInBytes)
         && usesOnlyWrittenMarkup (std::string_view (text, (std::size_t) textLength));
 }
 
+/** The finite number a value property holds, if any. Text is read here rather than by the
+    framework, whose conversion overflows a signed integer on a long run of exponent digits. */
+std::optional<float> finiteNumberIn (const juce::var& value)
+{
+    auto number = (double) 0;
+
+    if (value.isString())
+    {
+        const auto text = value.toString().trim().toStdString();
+        const auto* begin = text.data() + (text.rfind ('+', 0) == 0 ? 1 : 0);
+        const auto [end, error] = std::from_chars (begin, text.data() + text.size(), number);
+
+        if (error != std::errc() || end == begin)
+            return std::nullopt;
+    }
+    else
+    {
+        number = (double) value;
+    }
+
+    const auto asStored = (float) number;
+    return std::isfinite (asStored) ? std::optional<float> (asStored) : std::nullopt;
+}
+
 /** A damaged or hostile state can hold values that are not numbers, which the framework would
-    pass into the parameters as they are; such a parameter keeps its default instead. */
-void dropNonFiniteValues (juce::ValueTree& state)
+    pass into the parameters as they are; such a parameter keeps its default instead. The others
+    are handed on as numbers, so the framework never converts their text. */
+void keepOnlyFiniteValues (juce::ValueTree& state)
 {
     static const juce::Identifier valueProperty { "value" };
 
     for (auto child : state)
-        if (child.hasProperty (valueProperty) && ! std::isfinite ((float) child.getProperty (valueProperty)))
+    {
+        if (! child.hasProperty (valueProperty))
+            continue;
+
+        if (const auto number = finiteNumberIn (child.getProperty (valueProperty)))
+            child.setProperty (valueProperty, *number, nullptr);
+        else
             child.removeProperty (valueProperty, nullptr);
+    }
 }
 
 /** Only an absolute path names a user file; anything else would resolve against whatever the
@@ -289,7 +323,7 @@ void AmpPluginProcessorBase::setStateInformation (const void* data, int sizeInBy
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    dropNonFiniteValues (tree);
+    keepOnlyFiniteValues (tree);
     const auto pathA = tree.getProperty (irAPathProperty).toString();
     const auto pathB = tree.getProperty (irBPathProperty).toString();
 

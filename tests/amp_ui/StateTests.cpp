@@ -170,7 +170,8 @@ TEST (SavedState, RootTagIsComparedWithoutCase)
 
 TEST (SavedState, ValuesThatAreNotNumbersKeepTheDefault)
 {
-    const char* const damaged[] = { "nan", "-nan", "inf", "-inf", "1e39" };
+    // The long exponent overflowed the framework's own conversion.
+    const char* const damaged[] = { "nan", "-nan", "inf", "-inf", "1e39", "1e99999999999", "loud", "" };
 
     for (const auto* value : damaged)
     {
@@ -189,6 +190,30 @@ TEST (SavedState, ValuesThatAreNotNumbersKeepTheDefault)
         EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("output_level")->load(), 0.0f);
         EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("tarnel_gain")->load(), 5.5f);
         EXPECT_EQ (processor.chain.cabinet.getSlotName (Slot::A), "4x12 Closed Heavy");
+    }
+}
+
+TEST (SavedState, NumbersAreReadAsTheFrameworkWritesAndReadsThem)
+{
+    const std::pair<const char*, float> cases[] = {
+        { "2.5", 2.5f }, { " 2.5 ", 2.5f }, { "+2.5", 2.5f }, { "25e-1", 2.5f }, { "2.5dB", 2.5f }, { "7", 7.0f },
+    };
+
+    for (const auto& [text, expected] : cases)
+    {
+        SCOPED_TRACE (text);
+        auto xml = stateXml (stateWith ("VELLUMAR_STATE", ""));
+
+        for (auto* child : xml->getChildIterator())
+            if (child->getStringAttribute ("id") == "tarnel_gain")
+                child->setAttribute ("value", text);
+
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        TarnelAmpProcessor processor;
+        restore (processor, block);
+
+        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("tarnel_gain")->load(), expected);
     }
 }
 
