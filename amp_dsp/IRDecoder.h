@@ -35,7 +35,8 @@ static constexpr double maximumImpulseSeconds = 2.0;
 /** Decodes a request as WAV (no other format is tried). Reads at most two seconds of at most the
     first two channels and turns infinite or not-a-number samples into 0. Fails, with no message,
     when the file has gone, is not a regular file (a directory, FIFO or device would block or make
-    no sense), cannot be opened, is not a WAV file, has no frame, claims a rate of 0 or less, or
-    cannot be read. */
+    no sense), cannot be opened, is not a WAV file, has no frame, claims a rate of 0 or less, has
+    a sample format or channel count the WAV reader cannot decode, has a metadata chunk claiming
+    more bytes than the file holds, or cannot be read. */
 std::optional<DecodedImpulseResponse> decodeImpulseResponse (const IRRequest& request);
 } // namespace amp_dsp

@@ -1,8 +1,9 @@
 // Pins down how impulse responses are decoded: built-in cabinets through the table (any index
 // outside it meaning the first), WAV files with one, two or more channels (only the first two
 // used), at most two seconds, non-finite samples turned into 0, and every kind of unusable file
-// refused without blocking: missing, a directory, a FIFO, not WAV, no frames, a zero rate, and a
-// header that claims far more data than the file holds.
+// refused without blocking: missing, a directory, a FIFO, not WAV, no frames, a zero rate, a
+// sample format or channel count the WAV reader cannot decode, and a metadata chunk claiming more
+// than the file holds; a header that claims far more data than the file holds reads what is there.
 #include "amp_dsp/IRDecoder.h"
 #include "amp_dsp/StockIR.h"
 #include "tests/amp_dsp/IRTestSupport.h"
@@ -36,27 +37,58 @@ juce::AudioBuffer<float> labelledChannels (int numChannels, int numSamples)
     return buffer;
 }
 
-/** A canonical 16-bit PCM WAV header followed by the given frames, with the rate and the data size
-    written as given, so that headers no writer would produce can be tried. */
-juce::File handMadeWav (const emberlode_test::FixtureFolder& folder, const juce::String& name, int sampleRate, juce::uint32 claimedDataBytes, int framesPresent)
+/** The format fields of a hand-made header, written as given; the defaults are 16-bit mono. */
+struct FormatFields
 {
-    static constexpr int bytesPerFrame = 2;
+    juce::uint16 channels = 1;
+    juce::uint16 bitsPerSample = 16;
+    juce::uint16 bytesPerFrame = 2;
+};
+
+/** A metadata chunk written before the data: it holds eight bytes whatever size it claims. */
+struct MetadataChunk
+{
+    const char* id = nullptr;
+    juce::uint32 claimedBytes = 8;
+};
+
+/** A PCM WAV header followed by the given frames (of 1000 in every 16-bit field), with the rate,
+    the data size and the format written as given, so that headers no writer would produce can be
+    tried. */
+juce::File handMadeWav (const emberlode_test::FixtureFolder& folder, const juce::String& name, int sampleRate, juce::uint32 claimedDataBytes,
+                        int framesPresent, FormatFields format = {}, MetadataChunk metadata = {})
+{
+    static constexpr int metadataBytesPresent = 8;
+    juce::MemoryOutputStream chunks;
+    chunks.write ("fmt ", 4);
+    chunks.writeInt (16);
+    chunks.writeShort (1); // integer PCM
+    chunks.writeShort ((short) format.channels);
+    chunks.writeInt (sampleRate);
+    chunks.writeInt (sampleRate * format.bytesPerFrame);
+    chunks.writeShort ((short) format.bytesPerFrame);
+    chunks.writeShort ((short) format.bitsPerSample);
+
+    if (metadata.id != nullptr)
+    {
+        chunks.write (metadata.id, 4);
+        chunks.writeInt ((int) metadata.claimedBytes);
+        chunks.writeRepeatedByte (0, metadataBytesPresent);
+    }
+
+    chunks.write ("data", 4);
+    chunks.writeInt ((int) claimedDataBytes);
+
+    const auto headerBytes = chunks.getDataSize();
+
+    for (auto i = 0; i < framesPresent * juce::jmax (1, format.bytesPerFrame / 2); ++i)
+        chunks.writeShort (1000);
+
     juce::MemoryOutputStream out;
     out.write ("RIFF", 4);
-    out.writeInt ((int) (36 + claimedDataBytes));
-    out.write ("WAVEfmt ", 8);
-    out.writeInt (16);
-    out.writeShort (1);   // integer PCM
-    out.writeShort (1);   // mono
-    out.writeInt (sampleRate);
-    out.writeInt (sampleRate * bytesPerFrame);
-    out.writeShort (bytesPerFrame);
-    out.writeShort (16);
-    out.write ("data", 4);
-    out.writeInt ((int) claimedDataBytes);
-
-    for (auto i = 0; i < framesPresent; ++i)
-        out.writeShort (1000);
+    out.writeInt ((int) (4 + headerBytes + claimedDataBytes));
+    out.write ("WAVE", 4);
+    out << chunks.getMemoryBlock();
 
     auto file = folder.path (name);
     file.replaceWithData (out.getData(), out.getDataSize());
@@ -178,10 +210,37 @@ TEST (DecodeImpulseResponse, RefusesWhatCannotBeAnImpulseResponse)
         { "text file", text },
         { "no frames", handMadeWav (folder, "empty.wav", 48000, 0, 0) },
         { "zero rate", handMadeWav (folder, "zerorate.wav", 0, 200, 100) },
+        // The reader takes this count as negative, and indexes billions of channels from it.
+        { "channel count past 32767", handMadeWav (folder, "wrapped.wav", 48000, 200, 100, { 0x8681, 1115, 2 }) },
+        // Frames wider than the reader's buffer would never be read, and the read never end.
+        { "3000 channels", handMadeWav (folder, "wide.wav", 48000, 6000, 1, { 3000, 16, 6000 }) },
+        { "12-bit samples", handMadeWav (folder, "twelve.wav", 48000, 200, 100, { 1, 12, 2 }) },
+        { "bext chunk claiming 4 GB", handMadeWav (folder, "bext.wav", 48000, 200, 100, {}, { "bext", 0xfffffff0u }) },
+        { "smpl chunk claiming 1.6 GB", handMadeWav (folder, "smpl.wav", 48000, 200, 100, {}, { "smpl", 0x61746165u }) },
+        { "cue chunk claiming 9 bytes", handMadeWav (folder, "cue.wav", 48000, 200, 100, {}, { "cue ", 9 }) },
+        { "inst chunk claiming 3 GB", handMadeWav (folder, "inst.wav", 48000, 200, 100, {}, { "inst", 0xc0000000u }) },
     };
 
     for (const auto& [what, file] : cases)
         EXPECT_FALSE (decodeImpulseResponse (fileRequest (file)).has_value()) << what;
+}
+
+TEST (DecodeImpulseResponse, HonestMetadataChunksAndEveryReadableDepthDecode)
+{
+    const emberlode_test::FixtureFolder folder;
+    const std::pair<const char*, juce::File> cases[] = {
+        { "bext", handMadeWav (folder, "bext.wav", 48000, 200, 100, {}, { "bext" }) },
+        { "cue", handMadeWav (folder, "cue.wav", 48000, 200, 100, {}, { "cue " }) },
+        { "8 bits", handMadeWav (folder, "eight.wav", 48000, 100, 100, { 1, 8, 1 }) },
+        { "24 bits, 64 channels", handMadeWav (folder, "many.wav", 48000, 192 * 10, 10, { 64, 24, 192 }) },
+    };
+
+    for (const auto& [what, file] : cases)
+    {
+        const auto decoded = decodeImpulseResponse (fileRequest (file));
+        ASSERT_TRUE (decoded.has_value()) << what;
+        EXPECT_GT (decoded->samples.getNumSamples(), 0) << what;
+    }
 }
 
 TEST (DecodeImpulseResponse, AHeaderClaimingMoreThanTheFileHoldsReadsOnlyWhatIsThere)
