@@ -2,7 +2,7 @@
 
 #include "amp_dsp/FiniteSample.h"
 #include "amp_dsp/StockIR.h"
-#include "amp_dsp/WavChunkSizes.h"
+#include "amp_dsp/WavReaderLimits.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -35,21 +35,6 @@ int framesToRead (const juce::AudioFormatReader& reader, juce::int64 streamBytes
     return (int) std::max<juce::int64> (0, frames);
 }
 
-/** Whether the reader can decode its own format: it reads 8, 16, 24 and 32-bit samples only
-    (any other depth leaves the buffer as it found it), takes the channel count as a signed 16-bit
-    field (so a large count wraps round to billions and indexes far outside its arrays), and never
-    gets through a frame wider than its read buffer. 64 channels is far beyond any cabinet file,
-    of which only the first two are used. */
-bool hasReadableFormat (const juce::AudioFormatReader& reader)
-{
-    constexpr unsigned int maximumChannels = 64;
-    const auto bits = reader.bitsPerSample;
-
-    return reader.lengthInSamples >= 1 && reader.sampleRate > 0
-        && reader.numChannels >= 1 && reader.numChannels <= maximumChannels
-        && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
-}
-
 void replaceNonFiniteSamples (juce::AudioBuffer<float>& buffer)
 {
     for (auto channel = 0; channel < buffer.getNumChannels(); ++channel)
@@ -71,7 +56,7 @@ std::optional<DecodedImpulseResponse> decodeStream (std::unique_ptr<juce::InputS
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
 
-    if (reader == nullptr || ! hasReadableFormat (*reader))
+    if (reader == nullptr || ! hasDecodableFormat (*reader) || reader->lengthInSamples < 1 || ! (reader->sampleRate > 0))
         return std::nullopt;
 
     const auto frames = framesToRead (*reader, streamBytes);

@@ -78,6 +78,18 @@ TEST (WavFile, FilesThatHoldNoUsableAudioAreRefusedWithAReason)
     render_test::writeBytes (folder.file ("cut.wav"), std::string (whole.begin(), whole.end() - 3));
     render_test::writeBytes (folder.file ("text.wav"), "not audio");
 
+    // A channel count the reader takes as negative (so billions), with a depth it then derives.
+    const std::string wholeBytes (whole.begin(), whole.end());
+    auto wrapped = wholeBytes;
+    const auto format = wrapped.find ("fmt ");
+    wrapped.replace (format + 10, 2, "\x81\x86", 2);
+    wrapped.replace (format + 22, 2, "\x5b\x04", 2);
+    render_test::writeBytes (folder.file ("wrapped.wav"), wrapped);
+
+    // A metadata chunk claiming 4 GB, which the reader would allocate before reading.
+    const std::string bext ("bext\xf0\xff\xff\xff\0\0\0\0\0\0\0\0", 16);
+    render_test::writeBytes (folder.file ("bext.wav"), wholeBytes.substr (0, 12) + bext + wholeBytes.substr (12));
+
     AudioClip empty;
     empty.sampleRate = 48000.0;
     empty.channels.assign (1, {});
@@ -88,6 +100,8 @@ TEST (WavFile, FilesThatHoldNoUsableAudioAreRefusedWithAReason)
         { "text.wav", "not a WAV file" },
         { "empty.wav", "holds no audio" },
         { "cut.wav", "truncated" },
+        { "wrapped.wav", "not a WAV file" },
+        { "bext.wav", "metadata chunk claims more bytes" },
     };
 
     for (const auto& [name, fragment] : cases)

@@ -1,5 +1,7 @@
 #include "WavFile.h"
 
+#include "amp_dsp/WavReaderLimits.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <limits>
@@ -62,17 +64,23 @@ bool readWavFile (const std::string& path, AudioClip& clip, std::string& error)
         return false;
     }
 
+    if (! amp_dsp::metadataChunksFitInStream (*fileStream))
+    {
+        error = path + ": damaged, a metadata chunk claims more bytes than the file holds";
+        return false;
+    }
+
     auto* watcher = new ShortReadWatcher (std::move (fileStream));
     juce::WavAudioFormat format;
     const std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (watcher, true));
 
-    if (reader == nullptr)
+    if (reader == nullptr || ! amp_dsp::hasDecodableFormat (*reader))
     {
         error = path + ": not a WAV file that can be read";
         return false;
     }
 
-    if (reader->numChannels < 1 || reader->sampleRate <= 0.0 || reader->lengthInSamples < 1)
+    if (reader->sampleRate <= 0.0 || reader->lengthInSamples < 1)
     {
         error = path + ": holds no audio";
         return false;

@@ -1,4 +1,4 @@
-#include "amp_dsp/WavChunkSizes.h"
+#include "amp_dsp/WavReaderLimits.h"
 
 namespace amp_dsp
 {
@@ -60,5 +60,14 @@ bool metadataChunksFitInStream (juce::InputStream& stream)
 
     stream.setPosition (start);
     return fits;
+}
+
+bool hasDecodableFormat (const juce::AudioFormatReader& reader)
+{
+    constexpr unsigned int maximumChannels = 64;
+    const auto bits = reader.bitsPerSample;
+
+    return reader.numChannels >= 1 && reader.numChannels <= maximumChannels
+        && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
 }
 } // namespace amp_dsp
