@@ -49,12 +49,8 @@ void replaceNonFiniteSamples (juce::AudioBuffer<float>& buffer)
 std::optional<DecodedImpulseResponse> decodeStream (std::unique_ptr<juce::InputStream> stream)
 {
     const auto streamBytes = stream->getTotalLength();
-
-    if (! metadataChunksFitInStream (*stream))
-        return std::nullopt;
-
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new MetadataHidingStream (std::move (stream)), true));
 
     if (reader == nullptr || ! hasDecodableFormat (*reader) || reader->lengthInSamples < 1 || ! (reader->sampleRate > 0))
         return std::nullopt;

@@ -36,7 +36,7 @@ static constexpr double maximumImpulseSeconds = 2.0;
     first two channels and turns infinite or not-a-number samples into 0. Fails, with no message,
     when the file has gone, is not a regular file (a directory, FIFO or device would block or make
     no sense), cannot be opened, is not a WAV file, has no frame, claims a rate of 0 or less, has
-    a sample format or channel count the WAV reader cannot decode, has a metadata chunk claiming
-    more bytes than the file holds, or cannot be read. */
+    a sample format or channel count the WAV reader cannot decode, or cannot be read. Metadata
+    chunks are never parsed. */
 std::optional<DecodedImpulseResponse> decodeImpulseResponse (const IRRequest& request);
 } // namespace amp_dsp

@@ -1,11 +1,14 @@
 #include "amp_dsp/WavReaderLimits.h"
 
+#include <algorithm>
+
 namespace amp_dsp
 {
 namespace
 {
-constexpr juce::int64 chunkHeaderBytes = 8, riffHeaderBytes = 12;
+constexpr juce::int64 chunkHeaderBytes = 8, riffHeaderBytes = 12, idBytes = 4;
 constexpr juce::uint32 smallestDs64Bytes = 28;
+constexpr char hiddenId[] = "JUNK";
 
 constexpr int chunkId (const char (&name)[5])
 {
@@ -13,14 +16,19 @@ constexpr int chunkId (const char (&name)[5])
                   | ((juce::uint32) (juce::uint8) name[2] << 16) | ((juce::uint32) (juce::uint8) name[3] << 24));
 }
 
-bool isCopiedWhole (int id)
+bool isParsedMetadata (int id)
 {
-    return id == chunkId ("bext") || id == chunkId ("smpl") || id == chunkId ("inst")
-        || id == chunkId ("INST") || id == chunkId ("cue ");
-}
-} // namespace
+    for (const auto metadata : { chunkId ("bext"), chunkId ("smpl"), chunkId ("inst"), chunkId ("INST"), chunkId ("cue "),
+                                 chunkId ("axml"), chunkId ("iXML"), chunkId ("LIST"), chunkId ("acid"), chunkId ("Trkn") })
+        if (id == metadata)
+            return true;
 
-bool metadataChunksFitInStream (juce::InputStream& stream)
+    return false;
+}
+
+/** Where the ids of the non-empty metadata chunks lie, walking the chunks the way the reader
+    does (from the stream's position, RF64 data sized by its ds64 chunk). */
+std::vector<juce::int64> metadataIdPositions (juce::InputStream& stream)
 {
     const auto start = stream.getPosition();
     const auto end = stream.getTotalLength();
@@ -28,27 +36,28 @@ bool metadataChunksFitInStream (juce::InputStream& stream)
     stream.skipNextBytes (4); // the container's size: the stream's own length is what counts
     const auto isWave = stream.readInt() == chunkId ("WAVE");
     const auto isRf64 = container == chunkId ("RF64");
-    auto fits = true;
+    std::vector<juce::int64> positions;
 
     if (isWave && (isRf64 || container == chunkId ("RIFF")))
     {
         juce::int64 rf64DataBytes = 0;
 
-        for (auto position = start + riffHeaderBytes; fits && position + chunkHeaderBytes <= end;)
+        for (auto position = start + riffHeaderBytes; position + chunkHeaderBytes <= end;)
         {
             stream.setPosition (position);
             const auto id = stream.readInt();
             const auto declaredBytes = (juce::uint32) stream.readInt();
             const auto body = position + chunkHeaderBytes;
 
-            // In RF64 the first chunk carries the data chunk's real size.
             if (isRf64 && position == start + riffHeaderBytes && id == chunkId ("ds64") && declaredBytes >= smallestDs64Bytes)
             {
                 stream.skipNextBytes (8);
                 rf64DataBytes = stream.readInt64();
             }
 
-            fits = ! isCopiedWhole (id) || (juce::int64) declaredBytes <= end - body;
+            if (declaredBytes > 0 && isParsedMetadata (id))
+                positions.push_back (position);
+
             const auto span = isRf64 && id == chunkId ("data") && rf64DataBytes > 0 ? rf64DataBytes : (juce::int64) declaredBytes;
 
             if (span > end - body)
@@ -59,7 +68,39 @@ bool metadataChunksFitInStream (juce::InputStream& stream)
     }
 
     stream.setPosition (start);
-    return fits;
+    return positions;
+}
+} // namespace
+
+MetadataHidingStream::MetadataHidingStream (std::unique_ptr<juce::InputStream> sourceToRead)
+    : source (std::move (sourceToRead)), hiddenIdPositions (metadataIdPositions (*source))
+{
+}
+
+int MetadataHidingStream::read (void* destination, int maxBytesToRead)
+{
+    const auto first = source->getPosition();
+    const auto bytesRead = source->read (destination, maxBytesToRead);
+
+    if (bytesRead <= 0)
+        return bytesRead;
+
+    auto* bytes = static_cast<char*> (destination);
+
+    for (auto id = std::lower_bound (hiddenIdPositions.begin(), hiddenIdPositions.end(), first - idBytes + 1);
+         id != hiddenIdPositions.end() && *id < first + bytesRead;
+         ++id)
+    {
+        for (juce::int64 i = 0; i < idBytes; ++i)
+        {
+            const auto offset = *id + i - first;
+
+            if (offset >= 0 && offset < bytesRead)
+                bytes[offset] = hiddenId[i];
+        }
+    }
+
+    return bytesRead;
 }
 
 bool hasDecodableFormat (const juce::AudioFormatReader& reader)

@@ -1,9 +1,9 @@
 // Pins down how impulse responses are decoded: built-in cabinets through the table (any index
 // outside it meaning the first), WAV files with one, two or more channels (only the first two
 // used), at most two seconds, non-finite samples turned into 0, and every kind of unusable file
-// refused without blocking: missing, a directory, a FIFO, not WAV, no frames, a zero rate, a
-// sample format or channel count the WAV reader cannot decode, and a metadata chunk claiming more
-// than the file holds; a header that claims far more data than the file holds reads what is there.
+// refused without blocking: missing, a directory, a FIFO, not WAV, no frames, a zero rate, and a
+// sample format or channel count the WAV reader cannot decode; a header that claims far more data
+// than the file holds reads what is there, and metadata never reaches the reader's parsers.
 #include "amp_dsp/IRDecoder.h"
 #include "amp_dsp/StockIR.h"
 #include "tests/amp_dsp/IRTestSupport.h"
@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <future>
 #include <limits>
+#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,20 +46,12 @@ struct FormatFields
     juce::uint16 bytesPerFrame = 2;
 };
 
-/** A metadata chunk written before the data: it holds eight bytes whatever size it claims. */
-struct MetadataChunk
-{
-    const char* id = nullptr;
-    juce::uint32 claimedBytes = 8;
-};
-
 /** A PCM WAV header followed by the given frames (of 1000 in every 16-bit field), with the rate,
     the data size and the format written as given, so that headers no writer would produce can be
-    tried. */
+    tried; chunksBeforeData go between the format and the data. */
 juce::File handMadeWav (const emberlode_test::FixtureFolder& folder, const juce::String& name, int sampleRate, juce::uint32 claimedDataBytes,
-                        int framesPresent, FormatFields format = {}, MetadataChunk metadata = {})
+                        int framesPresent, FormatFields format = {}, const std::string& chunksBeforeData = {})
 {
-    static constexpr int metadataBytesPresent = 8;
     juce::MemoryOutputStream chunks;
     chunks.write ("fmt ", 4);
     chunks.writeInt (16);
@@ -69,12 +62,7 @@ juce::File handMadeWav (const emberlode_test::FixtureFolder& folder, const juce:
     chunks.writeShort ((short) format.bytesPerFrame);
     chunks.writeShort ((short) format.bitsPerSample);
 
-    if (metadata.id != nullptr)
-    {
-        chunks.write (metadata.id, 4);
-        chunks.writeInt ((int) metadata.claimedBytes);
-        chunks.writeRepeatedByte (0, metadataBytesPresent);
-    }
+    chunks.write (chunksBeforeData.data(), chunksBeforeData.size());
 
     chunks.write ("data", 4);
     chunks.writeInt ((int) claimedDataBytes);
@@ -215,32 +203,45 @@ TEST (DecodeImpulseResponse, RefusesWhatCannotBeAnImpulseResponse)
         // Frames wider than the reader's buffer would never be read, and the read never end.
         { "3000 channels", handMadeWav (folder, "wide.wav", 48000, 6000, 1, { 3000, 16, 6000 }) },
         { "12-bit samples", handMadeWav (folder, "twelve.wav", 48000, 200, 100, { 1, 12, 2 }) },
-        { "bext chunk claiming 4 GB", handMadeWav (folder, "bext.wav", 48000, 200, 100, {}, { "bext", 0xfffffff0u }) },
-        { "smpl chunk claiming 1.6 GB", handMadeWav (folder, "smpl.wav", 48000, 200, 100, {}, { "smpl", 0x61746165u }) },
-        { "cue chunk claiming 9 bytes", handMadeWav (folder, "cue.wav", 48000, 200, 100, {}, { "cue ", 9 }) },
-        { "inst chunk claiming 3 GB", handMadeWav (folder, "inst.wav", 48000, 200, 100, {}, { "inst", 0xc0000000u }) },
     };
 
     for (const auto& [what, file] : cases)
         EXPECT_FALSE (decodeImpulseResponse (fileRequest (file)).has_value()) << what;
 }
 
-TEST (DecodeImpulseResponse, HonestMetadataChunksAndEveryReadableDepthDecode)
+TEST (DecodeImpulseResponse, EveryReadableDepthAndUpTo64ChannelsDecode)
 {
     const emberlode_test::FixtureFolder folder;
-    const std::pair<const char*, juce::File> cases[] = {
-        { "bext", handMadeWav (folder, "bext.wav", 48000, 200, 100, {}, { "bext" }) },
-        { "cue", handMadeWav (folder, "cue.wav", 48000, 200, 100, {}, { "cue " }) },
-        { "8 bits", handMadeWav (folder, "eight.wav", 48000, 100, 100, { 1, 8, 1 }) },
-        { "24 bits, 64 channels", handMadeWav (folder, "many.wav", 48000, 192 * 10, 10, { 64, 24, 192 }) },
+    const std::tuple<const char*, juce::File, int> cases[] = {
+        { "8 bits", handMadeWav (folder, "eight.wav", 48000, 100, 100, { 1, 8, 1 }), 100 },
+        { "24 bits, 64 channels", handMadeWav (folder, "many.wav", 48000, 192 * 10, 10, { 64, 24, 192 }), 10 },
     };
 
-    for (const auto& [what, file] : cases)
+    for (const auto& [what, file, frames] : cases)
     {
         const auto decoded = decodeImpulseResponse (fileRequest (file));
         ASSERT_TRUE (decoded.has_value()) << what;
-        EXPECT_GT (decoded->samples.getNumSamples(), 0) << what;
+        EXPECT_EQ (decoded->samples.getNumSamples(), frames) << what;
     }
+}
+
+TEST (DecodeImpulseResponse, MetadataChunksAreNeverParsed)
+{
+    // Text the reader's XML parser reads past the end of, and loop and cue counts far beyond the
+    // chunks that hold them: the samples decode as if none of it were there.
+    using emberlode_test::riffChunk;
+    const std::string huge ("\xff\xff\xff\x7f", 4);
+    const auto metadata = riffChunk ("iXML", std::string ("<f\xbe" "EiXM\x01\xfc#", 10))
+                        + riffChunk ("smpl", std::string (28, '\0') + huge + std::string (4, '\0'))
+                        + riffChunk ("cue ", huge)
+                        + riffChunk ("LIST", "INFOINAM" + std::string ("\xff\xff\xff\x0f", 4) + "x");
+    const emberlode_test::FixtureFolder folder;
+    const auto plain = decodeImpulseResponse (fileRequest (handMadeWav (folder, "plain.wav", 48000, 200, 100)));
+    const auto tagged = decodeImpulseResponse (fileRequest (handMadeWav (folder, "tagged.wav", 48000, 200, 100, {}, metadata)));
+
+    ASSERT_TRUE (plain.has_value());
+    ASSERT_TRUE (tagged.has_value());
+    EXPECT_EQ (emberlode_test::channelSamples (tagged->samples, 0), emberlode_test::channelSamples (plain->samples, 0));
 }
 
 TEST (DecodeImpulseResponse, AHeaderClaimingMoreThanTheFileHoldsReadsOnlyWhatIsThere)

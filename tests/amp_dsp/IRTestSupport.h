@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -110,5 +112,22 @@ inline std::vector<float> channelSamples (const juce::AudioBuffer<float>& buffer
 {
     const auto* samples = buffer.getReadPointer (channel);
     return { samples, samples + buffer.getNumSamples() };
+}
+/** One RIFF chunk as it lies in a file: the id, the little-endian size (of content unless given),
+    the content and the pad byte an odd size takes. */
+inline std::string riffChunk (const char* id, const std::string& content, std::optional<juce::uint32> declaredBytes = {})
+{
+    const auto size = declaredBytes.value_or ((juce::uint32) content.size());
+    std::string chunk (id, 4);
+
+    for (auto shift = 0; shift < 32; shift += 8)
+        chunk += (char) ((size >> shift) & 0xff);
+
+    chunk += content;
+
+    if (content.size() % 2 != 0)
+        chunk += '\0';
+
+    return chunk;
 }
 } // namespace emberlode_test

@@ -86,10 +86,6 @@ TEST (WavFile, FilesThatHoldNoUsableAudioAreRefusedWithAReason)
     wrapped.replace (format + 22, 2, "\x5b\x04", 2);
     render_test::writeBytes (folder.file ("wrapped.wav"), wrapped);
 
-    // A metadata chunk claiming 4 GB, which the reader would allocate before reading.
-    const std::string bext ("bext\xf0\xff\xff\xff\0\0\0\0\0\0\0\0", 16);
-    render_test::writeBytes (folder.file ("bext.wav"), wholeBytes.substr (0, 12) + bext + wholeBytes.substr (12));
-
     AudioClip empty;
     empty.sampleRate = 48000.0;
     empty.channels.assign (1, {});
@@ -101,7 +97,6 @@ TEST (WavFile, FilesThatHoldNoUsableAudioAreRefusedWithAReason)
         { "empty.wav", "holds no audio" },
         { "cut.wav", "truncated" },
         { "wrapped.wav", "not a WAV file" },
-        { "bext.wav", "metadata chunk claims more bytes" },
     };
 
     for (const auto& [name, fragment] : cases)

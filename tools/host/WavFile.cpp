@@ -64,13 +64,7 @@ bool readWavFile (const std::string& path, AudioClip& clip, std::string& error)
         return false;
     }
 
-    if (! amp_dsp::metadataChunksFitInStream (*fileStream))
-    {
-        error = path + ": damaged, a metadata chunk claims more bytes than the file holds";
-        return false;
-    }
-
-    auto* watcher = new ShortReadWatcher (std::move (fileStream));
+    auto* watcher = new ShortReadWatcher (std::make_unique<amp_dsp::MetadataHidingStream> (std::move (fileStream)));
     juce::WavAudioFormat format;
     const std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (watcher, true));
 
