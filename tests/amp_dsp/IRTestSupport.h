@@ -5,12 +5,15 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace emberlode_test
 {
@@ -39,7 +42,7 @@ class FixtureFolder
 {
 public:
     FixtureFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("emberlode-ir-fixtures", ""))
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (uniqueName(), ""))
     {
         folder.createDirectory();
     }
@@ -81,6 +84,14 @@ public:
     }
 
 private:
+    /** The process's id keeps test processes run side by side out of each other's folders: two of
+        them asking for the same free name at once would share, and one would delete the other's. */
+    static juce::String uniqueName()
+    {
+        static std::atomic<int> counter { 0 };
+        return "emberlode-ir-fixtures-" + juce::String (::getpid()) + "-" + juce::String (counter++);
+    }
+
     juce::File folder;
 };
 
