@@ -53,27 +53,45 @@ public:
         return v;
     }
 
-    /** Consecutive samples in place, with the same results as process for each in turn. */
-    void process (T* samples, std::size_t count)
+    /** The stage's step on values held for a run of consecutive samples; the run hands its
+        states back to the stage when it ends. */
+    class Run
     {
-        // The network's step written out on values held here for the run: the source and the
-        // coupling capacitor's waves rise to the diode pair, its reflection returns.
-        const auto inputShare = gridJunction.getPort1Share();
-        const auto sourceShare = inputBranch.getPort1Share();
-        auto couplingState = couplingCapacitor.state();
-        auto supply = supplyFactor;
-        auto previous = previousOutput;
-        auto sag = envelope;
-
-        for (std::size_t i = 0; i < count; ++i)
+    public:
+        explicit Run (PowerStageT& stageToRun)
+            : stage (stageToRun),
+              inputShare (stage.gridJunction.getPort1Share()),
+              sourceShare (stage.inputBranch.getPort1Share()),
+              couplingState (stage.couplingCapacitor.state()),
+              supply (stage.supplyFactor),
+              previous (stage.previousOutput),
+              sag (stage.envelope)
         {
+        }
+
+        Run (const Run&) = delete;
+        Run& operator= (const Run&) = delete;
+
+        ~Run()
+        {
+            stage.couplingCapacitor.state() = couplingState;
+            stage.supplyFactor = supply;
+            stage.previousOutput = previous;
+            stage.envelope = sag;
+        }
+
+        /** One sample: the output for the top-cut output v. The network's step is written out: the
+            source and the coupling capacitor's waves rise to the diode pair, its reflection returns. */
+        T step (T v)
+        {
+            const auto& params = stage.params;
             // The supply factor from the envelope of earlier samples drives the grid and sets the limit.
             supply = wdft::lanes::clamp (1.0 - params.sagDepth * sag, T (minimumSupplyFactor), T (1.0));
-            const auto sourceWave = sourceVoltage (wdft::lanes::zeroIfNotFinite (samples[i]), supply, previous);
+            const auto sourceWave = stage.sourceVoltage (wdft::lanes::zeroIfNotFinite (v), supply, previous);
             const auto fromInput = sourceWave + couplingState; // the series branch adds its children's waves
             const auto toDiodes = inputShare * fromInput; // the grid leak reflects nothing
             // The parallel junction sends each child (diode wave + its own wave) minus the child's.
-            const auto sum = gridDiodes.reflect (toDiodes) + toDiodes;
+            const auto sum = stage.gridDiodes.reflect (toDiodes) + toDiodes;
             const auto toInput = sum - fromInput;
             couplingState = toInput - (sourceWave - sourceShare * (fromInput - toInput));
 
@@ -82,19 +100,28 @@ public:
             const auto limit = supply * params.headroom;
             const auto halfLimiterScale = (limiterGain / 2) / wdft::lanes::max (limit, T (minimumLimitDivisor));
             const auto y = limit * curve_math::tanh (sum * halfLimiterScale);
-            const auto bandLimited = lowPass.process (highPass.process (y));
+            const auto bandLimited = stage.lowPass.process (stage.highPass.process (y));
 
             const auto level = wdft::lanes::min (envelopeGain * wdft::lanes::abs (y), T (maximumEnvelopeInput));
-            const auto c = wdft::lanes::select (level > sag, T (attackCoef), T (releaseCoef));
+            const auto c = wdft::lanes::select (level > sag, T (stage.attackCoef), T (stage.releaseCoef));
             sag = (1.0 - c) * level + c * sag;
             previous = wdft::lanes::clamp (bandLimited, T (-maximumFeedbackSignal), T (maximumFeedbackSignal));
-            samples[i] = wdft::lanes::zeroIfNotFinite (dcBlock.process (bandLimited) * params.outputGain);
+            return wdft::lanes::zeroIfNotFinite (stage.dcBlock.process (bandLimited) * params.outputGain);
         }
 
-        couplingCapacitor.state() = couplingState;
-        supplyFactor = supply;
-        previousOutput = previous;
-        envelope = sag;
+    private:
+        PowerStageT& stage;
+        const T inputShare, sourceShare;
+        T couplingState, supply, previous, sag;
+    };
+
+    /** Consecutive samples in place, with the same results as process for each in turn. */
+    void process (T* samples, std::size_t count)
+    {
+        Run run (*this);
+
+        for (std::size_t i = 0; i < count; ++i)
+            samples[i] = run.step (samples[i]);
     }
 
     /** Supply sag of the last sample in dB, of one lane: 0 with no sag, never below 20 log10 (0.55). */

@@ -1,6 +1,7 @@
 #include "amp_dsp/TarnelAmpEngine.h"
 
 #include "amp_dsp/EngineRate.h"
+#include "amp_dsp/SkewedSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,10 +144,10 @@ bool TarnelAmpEngine::controlsAtRest() const
 template <bool atRest>
 void TarnelAmpEngine::processChunk (float* const* data, std::size_t numChannels, std::size_t start, std::size_t count)
 {
-    // Every sample's controls first; then stage after stage over the chunk. A stage's result for a
-    // sample depends only on its own state and its input, so the order gives the same values as
-    // sample after sample. Smoothers at rest would return their targets unchanged: every sample
-    // then has the controls of the last one.
+    // Every sample's controls first; then the stages over the chunk. A stage's result for a
+    // sample depends only on its own state and its input, so any order that keeps each stage's
+    // samples in turn gives the same values as sample after sample. Smoothers at rest would
+    // return their targets unchanged: every sample then has the controls of the last one.
     if constexpr (! atRest)
     {
         for (std::size_t i = 0; i < count; ++i)
@@ -163,53 +164,102 @@ void TarnelAmpEngine::processChunk (float* const* data, std::size_t numChannels,
             return chunkControls[i];
     };
 
-    using Signal = std::array<Wave, chunkSize>;
-    Signal x, pentodeOut, triodeOut;
     const auto* left = data[0] + start;
     const auto* right = numChannels > 1 ? data[1] + start : nullptr;
-
-    for (std::size_t i = 0; i < count; ++i)
-        x[i] = Wave (left[i], right != nullptr ? right[i] : 0.0f) * controlsAt (i).drive;
-
-    // Each preamp path runs over the runs of consecutive samples in which it is active.
-    forEachRun (count, [&] (std::size_t i) { return AmpChannelState::pentodeActive (controlsAt (i).crossfade); },
-                [&] (std::size_t first, std::size_t length) {
-                    std::copy_n (x.begin() + first, length, pentodeOut.begin() + first);
-                    channels.pentodeStage.process (pentodeOut.data() + first, length);
-                });
-
-    forEachRun (count, [&] (std::size_t i) { return AmpChannelState::triodeActive (controlsAt (i).crossfade); },
-                [&] (std::size_t first, std::size_t length) {
-                    auto* run = triodeOut.data() + first;
-                    std::copy_n (x.begin() + first, length, run);
-                    channels.triodeStage1.process (run, length);
-
-                    for (std::size_t i = 0; i < length; ++i)
-                        run[i] *= AmpChannelState::interstageGain;
-
-                    channels.triodeStage2.process (run, length);
-                });
+    const auto drivenInput = [&] (std::size_t i) {
+        return Wave (left[i], right != nullptr ? right[i] : 0.0f) * controlsAt (i).drive;
+    };
 
     if constexpr (atRest)
         channels.applyFilterControls (controls);
 
-    for (std::size_t i = 0; i < count; ++i)
-    {
+    // The preamp mix through the tone stack, master and top cut, then the power stage and the DC
+    // blocker into the block.
+    const auto mixAndTopCut = [&] (std::size_t i, Wave pentodeOut, Wave triodeOut) {
         if constexpr (! atRest)
             channels.applyFilterControls (controlsAt (i));
 
-        x[i] = channels.applyTopCut (channels.mixPaths (pentodeOut[i], triodeOut[i], controlsAt (i)), controlsAt (i));
+        return channels.applyTopCut (channels.mixPaths (pentodeOut, triodeOut, controlsAt (i)), controlsAt (i));
+    };
+    const auto writeOutput = [&] (std::size_t i, Wave powered) {
+        const auto out = channels.blockDc (powered);
+
+        for (std::size_t c = 0; c < numChannels; ++c)
+            data[c][start + i] = static_cast<float> (out.lane (c));
+    };
+
+    const auto pentodeAt = [&] (std::size_t i) { return AmpChannelState::pentodeActive (controlsAt (i).crossfade); };
+    const auto triodeAt = [&] (std::size_t i) { return AmpChannelState::triodeActive (controlsAt (i).crossfade); };
+    bool onePathThroughout = pentodeAt (0) != triodeAt (0);
+
+    if constexpr (! atRest)
+        for (std::size_t i = 1; onePathThroughout && i < count; ++i)
+            onePathThroughout = pentodeAt (i) == pentodeAt (0) && triodeAt (i) == triodeAt (0);
+
+    using Signal = std::array<Wave, chunkSize>;
+
+    if (onePathThroughout)
+    {
+        // One preamp path for the whole chunk, as always between channel switches: every stage
+        // is a step of one pipeline, so the recursions of all of them overlap.
+        Signal curveInput, stageOut, nextCurveInput, preampOut, mixed;
+        typename PowerStageT<Wave>::Run power (channels.power);
+        const auto tail = [&] (auto&&... preampSteps) {
+            runSkewed (
+                count, preampSteps...,
+                [&] (std::size_t i) { mixed[i] = mixAndTopCut (i, preampOut[i], preampOut[i]); },
+                [&] (std::size_t i) { mixed[i] = power.step (mixed[i]); },
+                [&] (std::size_t i) { writeOutput (i, mixed[i]); });
+        };
+
+        if (triodeAt (0))
+        {
+            typename ValveStageT<Wave>::Run first (channels.triodeStage1), second (channels.triodeStage2);
+            tail ([&] (std::size_t i) { curveInput[i] = first.settle (drivenInput (i)); },
+                  [&] (std::size_t i) { stageOut[i] = first.shape (curveInput[i]) * AmpChannelState::interstageGain; },
+                  [&] (std::size_t i) { nextCurveInput[i] = second.settle (stageOut[i]); },
+                  [&] (std::size_t i) { preampOut[i] = second.shape (nextCurveInput[i]); });
+        }
+        else
+        {
+            typename ValveStageT<Wave>::Run pentode (channels.pentodeStage);
+            tail ([&] (std::size_t i) { curveInput[i] = pentode.settle (drivenInput (i)); },
+                  [&] (std::size_t i) { preampOut[i] = pentode.shape (curveInput[i]); });
+        }
+
+        return;
     }
+
+    // While the channels crossfade, each preamp path runs over the runs of consecutive samples in
+    // which it is active, stage after stage.
+    Signal x, pentodeOut, triodeOut;
+
+    for (std::size_t i = 0; i < count; ++i)
+        x[i] = drivenInput (i);
+
+    forEachRun (count, pentodeAt, [&] (std::size_t first, std::size_t length) {
+        std::copy_n (x.begin() + first, length, pentodeOut.begin() + first);
+        channels.pentodeStage.process (pentodeOut.data() + first, length);
+    });
+
+    forEachRun (count, triodeAt, [&] (std::size_t first, std::size_t length) {
+        auto* run = triodeOut.data() + first;
+        std::copy_n (x.begin() + first, length, run);
+        channels.triodeStage1.process (run, length);
+
+        for (std::size_t i = 0; i < length; ++i)
+            run[i] *= AmpChannelState::interstageGain;
+
+        channels.triodeStage2.process (run, length);
+    });
+
+    for (std::size_t i = 0; i < count; ++i)
+        x[i] = mixAndTopCut (i, pentodeOut[i], triodeOut[i]);
 
     channels.power.process (x.data(), count);
 
     for (std::size_t i = 0; i < count; ++i)
-    {
-        const auto out = channels.blockDc (x[i]);
-
-        for (std::size_t c = 0; c < numChannels; ++c)
-            data[c][start + i] = static_cast<float> (out.lane (c));
-    }
+        writeOutput (i, x[i]);
 }
 
 void TarnelAmpEngine::process (const juce::dsp::AudioBlock<float>& block)

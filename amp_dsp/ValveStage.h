@@ -51,52 +51,80 @@ public:
         return x;
     }
 
+    /** The stage's two steps on values held for a run of consecutive samples: settle solves the
+        grid network for the next sample and gives the curve's input, shape turns that into the
+        output. The run hands its states back to the stage when it ends. */
+    class Run
+    {
+    public:
+        explicit Run (ValveStageT& stageToRun)
+            : stage (stageToRun),
+              inputShare (stage.gridJunction.getPort1Share()),
+              nodeShare (stage.gridJunction.getPort2Share()),
+              gridCapShare (stage.gridNode.getPort2Share()),
+              sourceShare (stage.inputBranch.getPort1Share()),
+              couplingState (stage.couplingCapacitor.state()),
+              gridState (stage.gridCapacitor.state()),
+              voltage (stage.gridVoltage)
+        {
+        }
+
+        Run (const Run&) = delete;
+        Run& operator= (const Run&) = delete;
+
+        ~Run()
+        {
+            stage.couplingCapacitor.state() = couplingState;
+            stage.gridCapacitor.state() = gridState;
+            stage.gridVoltage = voltage;
+        }
+
+        /** The network's step for input x: the waves rise from the source and the capacitors
+            through the adaptors to the diode, and its reflection returns. */
+        T settle (T x)
+        {
+            const auto sourceWave = stage.sourceVoltage (x);
+            const auto fromInput = sourceWave + couplingState; // the series branch adds its children's waves
+            const auto fromNode = gridCapShare * gridState; // the grid leak reflects nothing
+            const auto toDiode = inputShare * fromInput + nodeShare * fromNode;
+            // The parallel junction sends each child (diode wave + its own wave) minus the child's.
+            const auto sum = stage.gridDiode.reflect (toDiode) + toDiode;
+            const auto toInput = sum - fromInput;
+            couplingState = toInput - (sourceWave - sourceShare * (fromInput - toInput));
+            gridState = sum - gridState;
+            voltage = sum / 2;
+            return stage.params.bias + voltage + stage.params.brightAmount * stage.brightFilter.process (voltage);
+        }
+
+        /** The output for a curve input from settle, in the order settle gave them. */
+        T shape (T curveInput) { return stage.shape (curveInput); }
+
+    private:
+        ValveStageT& stage;
+        const T inputShare, nodeShare, gridCapShare, sourceShare;
+        T couplingState, gridState, voltage;
+    };
+
     /** Consecutive samples in place, with the same results as process for each in turn. */
     void process (T* samples, std::size_t count)
     {
         if (count == 0)
             return;
 
-        // The network's step written out on values held here for the run: the waves rise from the
-        // source and the capacitors through the adaptors to the diode, and its reflection returns.
-        const auto inputShare = gridJunction.getPort1Share();
-        const auto nodeShare = gridJunction.getPort2Share();
-        const auto gridCapShare = gridNode.getPort2Share();
-        const auto sourceShare = inputBranch.getPort1Share();
-        auto couplingState = couplingCapacitor.state();
-        auto gridState = gridCapacitor.state();
-        auto voltage = gridVoltage;
-
-        const auto settleGrid = [&] (T x) {
-            const auto sourceWave = sourceVoltage (x);
-            const auto fromInput = sourceWave + couplingState; // the series branch adds its children's waves
-            const auto fromNode = gridCapShare * gridState; // the grid leak reflects nothing
-            const auto toDiode = inputShare * fromInput + nodeShare * fromNode;
-            // The parallel junction sends each child (diode wave + its own wave) minus the child's.
-            const auto sum = gridDiode.reflect (toDiode) + toDiode;
-            const auto toInput = sum - fromInput;
-            couplingState = toInput - (sourceWave - sourceShare * (fromInput - toInput));
-            gridState = sum - gridState;
-            voltage = sum / 2;
-            return params.bias + voltage + params.brightAmount * brightFilter.process (voltage);
-        };
-
         // The grid network runs one sample ahead of the curve: the processor then overlaps each
         // sample's curve with the next sample's diode solution, the recursion that sets the pace,
         // instead of holding that back behind it.
-        auto curveInput = settleGrid (samples[0]);
+        Run run (*this);
+        auto curveInput = run.settle (samples[0]);
 
         for (std::size_t i = 1; i < count; ++i)
         {
-            const auto nextCurveInput = settleGrid (samples[i]);
-            samples[i - 1] = shape (curveInput);
+            const auto nextCurveInput = run.settle (samples[i]);
+            samples[i - 1] = run.shape (curveInput);
             curveInput = nextCurveInput;
         }
 
-        samples[count - 1] = shape (curveInput);
-        couplingCapacitor.state() = couplingState;
-        gridCapacitor.state() = gridState;
-        gridVoltage = voltage;
+        samples[count - 1] = run.shape (curveInput);
     }
 
     /** The grid voltage of the last sample. */
