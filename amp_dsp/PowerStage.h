@@ -84,9 +84,9 @@ public:
             source and the coupling capacitor's waves rise to the diode pair, its reflection returns. */
         T step (T v)
         {
-            const auto& params = stage.params;
+            const auto& voicing = stage.params;
             // The supply factor from the envelope of earlier samples drives the grid and sets the limit.
-            supply = wdft::lanes::clamp (1.0 - params.sagDepth * sag, T (minimumSupplyFactor), T (1.0));
+            supply = wdft::lanes::clamp (1.0 - voicing.sagDepth * sag, T (minimumSupplyFactor), T (1.0));
             const auto sourceWave = stage.sourceVoltage (wdft::lanes::zeroIfNotFinite (v), supply, previous);
             const auto fromInput = sourceWave + couplingState; // the series branch adds its children's waves
             const auto toDiodes = inputShare * fromInput; // the grid leak reflects nothing
@@ -97,7 +97,7 @@ public:
 
             // The grid voltage is sum / 2; the limiter's gain takes the half and depends on the
             // supply only, so it is ready before the grid voltage is.
-            const auto limit = supply * params.headroom;
+            const auto limit = supply * voicing.headroom;
             const auto halfLimiterScale = (limiterGain / 2) / wdft::lanes::max (limit, T (minimumLimitDivisor));
             const auto y = limit * curve_math::tanh (sum * halfLimiterScale);
             const auto bandLimited = stage.lowPass.process (stage.highPass.process (y));
@@ -106,7 +106,7 @@ public:
             const auto c = wdft::lanes::select (level > sag, T (stage.attackCoef), T (stage.releaseCoef));
             sag = (1.0 - c) * level + c * sag;
             previous = wdft::lanes::clamp (bandLimited, T (-maximumFeedbackSignal), T (maximumFeedbackSignal));
-            return wdft::lanes::zeroIfNotFinite (stage.dcBlock.process (bandLimited) * params.outputGain);
+            return wdft::lanes::zeroIfNotFinite (stage.dcBlock.process (bandLimited) * voicing.outputGain);
         }
 
     private:
