@@ -1,6 +1,6 @@
 #pragma once
 
-#include "amp_ui/AmpKnobSpec.h"
+#include "amp_ui/AmpKnob.h"
 #include "amp_ui/AmpLookAndFeel.h"
 #include "amp_ui/AmpPluginProcessorBase.h"
 #include "amp_ui/AmpTheme.h"
