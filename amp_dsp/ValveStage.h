@@ -1,6 +1,7 @@
 #pragma once
 
 #include "amp_dsp/CurveMath.h"
+#include "amp_dsp/SkewedSteps.h"
 #include "amp_dsp/ValveStageParams.h"
 #include "amp_dsp/wdf/WdfHighPass.h"
 #include "wdft/wdft.h"
@@ -108,23 +109,14 @@ public:
     /** Consecutive samples in place, with the same results as process for each in turn. */
     void process (T* samples, std::size_t count)
     {
-        if (count == 0)
-            return;
-
         // The grid network runs one sample ahead of the curve: the processor then overlaps each
         // sample's curve with the next sample's diode solution, the recursion that sets the pace,
         // instead of holding that back behind it.
         Run run (*this);
-        auto curveInput = run.settle (samples[0]);
-
-        for (std::size_t i = 1; i < count; ++i)
-        {
-            const auto nextCurveInput = run.settle (samples[i]);
-            samples[i - 1] = run.shape (curveInput);
-            curveInput = nextCurveInput;
-        }
-
-        samples[count - 1] = run.shape (curveInput);
+        T curveInputs[2]; // of the sample being shaped and of the one just settled
+        runSkewed (
+            count, [&] (std::size_t i) { curveInputs[i % 2] = run.settle (samples[i]); },
+            [&] (std::size_t i) { samples[i] = run.shape (curveInputs[i % 2]); });
     }
 
     /** The grid voltage of the last sample. */
