@@ -29,6 +29,11 @@ step() { echo; echo "=== $*"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 step "VST3 scan"
+# Ardour trusts the scanner's cache only when it is newer than the module, to the second: a bundle
+# linked within the current second waits for the next one.
+module=$bundle/Contents/x86_64-linux/Emberlode.so
+(( $(stat -c %Y "$module") <= $(date +%s) + 2 )) || fail "$module is dated in the future"
+while (( $(stat -c %Y "$module") >= $(date +%s) )); do sleep 0.2; done
 # Ardour looks its cache up by the path it finds in ~/.vst3, so scan the bundle under that path.
 scan=$work/scan.log
 LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 60 "$scanner" -f -v "$HOME/.vst3/Emberlode.vst3" >"$scan" 2>&1 || true
@@ -43,8 +48,20 @@ grep -qF 'name="Emberlode" vendor="Ferndusk" category="Fx|Distortion" version="1
 session=$work/session
 exports=$work/exports
 mkdir -p "$exports"
-lua() { timeout 120 stdbuf -oL -eL ardour7-lua "$here/$1" "$session" "$exports" "$here" "${@:2}" \
-    || fail "ardour7-lua $1 failed (exit $?)"; }
+# Each script writes its marker once every check has passed, before Ardour's teardown, so a failure
+# after it is told apart from a failed check; it fails the test all the same, since teardown
+# destroys our plug-in too.
+lua() {
+    local marker=$exports/${1%.lua}${3:+_$3}.passed status=0
+    # Freed memory is filled with a pattern, so anything in the process that reads it after it is
+    # freed (in Ardour or in our plug-in) fails on every run instead of at random.
+    MALLOC_PERTURB_=165 timeout 120 stdbuf -oL -eL ardour7-lua "$here/$1" "$session" "$exports" "$here" "${@:2}" || status=$?
+    if [[ ! -f $marker ]]; then
+        fail "ardour7-lua $1 failed (exit $status) before all its checks had passed"
+    elif (( status != 0 )); then
+        fail "ardour7-lua $1 passed all its checks, then failed in teardown (exit $status)"
+    fi
+}
 
 step "create the session, set parameters, export"
 lua create_session.lua

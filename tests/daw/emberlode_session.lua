@@ -97,6 +97,21 @@ function M.export(folder, name)
     print("exported " .. folder .. "/" .. name .. ".wav")
 end
 
+-- Ends a script whose checks have all passed. The marker file, written first, tells the entry
+-- script that whatever fails after it failed in teardown. Ardour frees the session inside
+-- close_session(); a track, plug-in or export object still held by Lua would be destroyed later,
+-- when the interpreter goes, inside that freed memory (a use after free that crashes the process at
+-- random). So each script keeps its session objects in the locals of one function, and once that
+-- has returned they are collected here, while the session is still alive.
+function M.finish(export_dir, script_name)
+    local marker = assert(io.open(export_dir .. "/" .. script_name .. ".passed", "w"))
+    marker:write("passed\n")
+    marker:close()
+    collectgarbage("collect")
+    collectgarbage("collect")
+    close_session()
+end
+
 function M.save()
     -- empty snapshot name: the session's own snapshot
     local rv = Session:save_state("", false, false, false, false, false)
