@@ -75,6 +75,8 @@ juce::String DualIRLoader::getSlotName (Slot slot) const
 
 int DualIRLoader::getSlotSourceRate (Slot slot) const { return slots[indexOf (slot)].getSourceRate(); }
 
+bool DualIRLoader::isResponseWaiting (Slot slot) const { return slots[indexOf (slot)].isResponseWaiting(); }
+
 void DualIRLoader::prepare (const juce::dsp::ProcessSpec& spec)
 {
     const auto newFormat = limitedFormat (spec);

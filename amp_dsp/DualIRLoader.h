@@ -49,6 +49,9 @@ public:
     /** Source sample rate of the response the slot plays or is about to play. */
     int getSlotSourceRate (Slot slot) const;
 
+    /** True while a newly loaded response of the slot waits for the next block to switch to it. */
+    bool isResponseWaiting (Slot slot) const;
+
     /** Takes the processing format; may allocate and lock; never called during a block. A new
         rate has both slots load their most recent request again. */
     void prepare (const juce::dsp::ProcessSpec& spec);

@@ -97,6 +97,8 @@ void IRSlot::installInStandby (juce::AudioBuffer<float>&& response, const juce::
     handoff.store (Ready, std::memory_order_release);
 }
 
+bool IRSlot::isResponseWaiting() const { return handoff.load (std::memory_order_acquire) == Ready; }
+
 int IRSlot::getSourceRate() const { return sourceRate.load(); }
 
 void IRSlot::process (const juce::dsp::AudioBlock<const float>& dry)

@@ -49,6 +49,9 @@ public:
         standby convolver with cleared history, records its source rate and publishes it. */
     void installInStandby (juce::AudioBuffer<float>&& response, const juce::dsp::ProcessSpec& spec, int responseSourceRate);
 
+    /** True while a newly installed response waits for the audio thread's next block to take it. */
+    bool isResponseWaiting() const;
+
     /** Source rate, rounded, of the response the slot plays or is about to play (48000 before any). */
     int getSourceRate() const;
 
