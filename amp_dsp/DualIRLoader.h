@@ -2,6 +2,7 @@
 
 #include "amp_dsp/CabinetMixer.h"
 #include "amp_dsp/IRDecoder.h"
+#include "amp_dsp/IRRequestRecord.h"
 #include "amp_dsp/IRSlot.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -20,6 +21,9 @@ namespace amp_dsp
 class DualIRLoader : public juce::Thread
 {
 public:
+    /** How often the idle worker looks for a stock request, which wakes it by no signal. */
+    static constexpr int requestPollMs = 5;
+
     /** The two impulse-response slots. */
     enum Slot
     {
@@ -33,8 +37,9 @@ public:
     /** Stops the worker (waiting at most 3000 ms) before anything else goes. */
     ~DualIRLoader() override;
 
-    /** Asks for a built-in cabinet; returns at once and shows its name at once. Allocates
-        nothing, since host automation may call it on the audio thread. */
+    /** Asks for a built-in cabinet; returns at once and shows its name at once. Takes no lock,
+        allocates nothing and makes no system call, since host automation may call it on the
+        audio thread: it does not wake the worker, which looks for it within requestPollMs. */
     void requestStockIR (Slot slot, int stockIndex);
 
     /** Asks for a user WAV file; ignored when the file does not exist as a file. */
@@ -72,21 +77,11 @@ public:
     void process (const juce::dsp::AudioBlock<float>& block);
 
 private:
-    /** A slot's requests, guarded by stateLock. */
-    struct SlotRequests
-    {
-        IRRequest pending;
-        bool hasPending = false;
-        IRRequest last;
-        bool hasRequest = false;
-        juce::uint32 generation = 0; // counts the slot's requests, so an overtaken one can be told
-    };
-
     /** A request as the worker took it. */
     struct Job
     {
         IRRequest request;
-        juce::uint32 generation;
+        juce::uint64 number;
     };
 
     /** The processing format as the worker read it. */
@@ -102,13 +97,12 @@ private:
     FormatSnapshot readFormat();
     bool waitForStandby (IRSlot& slot);
     void handOver (Slot slot, juce::AudioBuffer<float>&& response, int responseSourceRate, const Job& job, juce::uint32 formatConvertedFor);
-    bool isLatestRequest (Slot slot, juce::uint32 generation) const;
-    void recordRequest (Slot slot, const IRRequest& request);
+    bool isLatestRequest (Slot slot, juce::uint64 number) const;
     void requeueLastRequests();
     void processChunk (const juce::dsp::AudioBlock<float>& chunk);
 
     std::array<IRSlot, 2> slots;
-    std::array<SlotRequests, 2> requests;
+    std::array<IRRequestRecord, 2> requests; // their file requests and the worker's side guarded by stateLock
     mutable std::mutex stateLock;
 
     // Held by the worker while it installs into a standby convolver, and by prepare and reset,
