@@ -15,6 +15,9 @@ namespace
 static constexpr int workerStopTimeoutMs = 3000;
 static constexpr int unpreparedPollMs = 25;
 static constexpr int standbyPollMs = 2;
+// Stock requests wake the worker by no signal (host automation makes them on the audio thread,
+// and waking a thread takes a lock), so the idle worker looks for them this often.
+static constexpr int requestPollMs = 5;
 static constexpr juce::uint32 minimumBlockSize = 64;
 static constexpr juce::uint32 maximumChannels = 2;
 static constexpr double unchangedRateTolerance = 0.5; // Hz

@@ -21,9 +21,6 @@ namespace amp_dsp
 class DualIRLoader : public juce::Thread
 {
 public:
-    /** How often the idle worker looks for a stock request, which wakes it by no signal. */
-    static constexpr int requestPollMs = 5;
-
     /** The two impulse-response slots. */
     enum Slot
     {
@@ -39,7 +36,7 @@ public:
 
     /** Asks for a built-in cabinet; returns at once and shows its name at once. Takes no lock,
         allocates nothing and makes no system call, since host automation may call it on the
-        audio thread: it does not wake the worker, which looks for it within requestPollMs. */
+        audio thread: it does not wake the worker, which looks for it every few milliseconds. */
     void requestStockIR (Slot slot, int stockIndex);
 
     /** Asks for a user WAV file; ignored when the file does not exist as a file. */
@@ -106,8 +103,8 @@ private:
     mutable std::mutex stateLock;
 
     // Held by the worker while it installs into a standby convolver, and by prepare and reset,
-    // which re-prepare or clear all four: the two never overlap. The worker waits for a crossfade
-    // before taking it, so that wait never holds up prepare.
+    // which re-prepare or clear all four: the two never overlap. The worker waits for a swap in
+    // progress (priming, then fading) before taking it, so that wait never holds up prepare.
     std::mutex installLock;
     juce::dsp::ProcessSpec format {};  // set by the first prepare; guarded by installLock
     juce::uint32 formatGeneration = 0; // counts rate changes; guarded by installLock

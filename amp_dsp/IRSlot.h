@@ -45,12 +45,13 @@ public:
     /** Clears the history of both convolvers and the buffers; responses and hand-off stay. */
     void reset();
 
-    /** Forgets a response that waits or is fading in, and has the next one replace the heard
-        response at once: after a rate change the heard one keeps playing until then. */
+    /** Forgets a response that waits, primes or is fading in, and has the next one replace the
+        heard response without a fade once primed: after a rate change the heard one keeps playing
+        until then. */
     void dropIncomingResponse();
 
     /** Worker side: true when the standby convolver is free for a new response, withdrawing one
-        that waits unheard; false while a crossfade still uses it. */
+        that waits unheard; false while the audio thread still primes or fades with it. */
     bool tryClaimStandby();
 
     /** Worker side, after a successful claim: loads the response (already at spec's rate) into the
