@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -189,14 +190,18 @@ TEST (IRSlotPriming, ALaterResponseIsHeardOnlyOnceItHasHeardTheInputForItsLength
         int newSilentTail;
         bool sameResponse;
         bool afterRateChange;
+        int resetBeforeBlock; // -1 for none
     };
 
+    // A reset while priming clears both convolvers at once: from then on both play the input
+    // since the reset, as the steady sound after a reset does, and the fade starts as planned.
     const Case cases[] = {
-        { "long response, small blocks", 64, 2048, 0, false, false },
-        { "long response, large blocks", 2048, 2048, 0, false, false },
-        { "silent tail, odd blocks", 300, 1500, 700, false, false },
-        { "the same response again", 512, 1200, 0, true, false },
-        { "reload after a rate change", 256, 900, 0, false, true },
+        { "long response, small blocks", 64, 2048, 0, false, false, -1 },
+        { "long response, large blocks", 2048, 2048, 0, false, false, -1 },
+        { "silent tail, odd blocks", 300, 1500, 700, false, false, -1 },
+        { "the same response again", 512, 1200, 0, true, false, -1 },
+        { "reload after a rate change", 256, 900, 0, false, true, -1 },
+        { "reset while priming", 256, 2048, 0, false, false, 6 },
     };
 
     constexpr int fadeLength = 960;
@@ -231,6 +236,9 @@ TEST (IRSlotPriming, ALaterResponseIsHeardOnlyOnceItHasHeardTheInputForItsLength
                 slot.installInStandby (juce::AudioBuffer<float> (newResponse), spec, 48000);
             }
 
+            if (block == c.resetBeforeBlock)
+                slot.reset();
+
             for (auto i = 0; i < c.blockSize; ++i)
                 dry.setSample (0, i, random.nextFloat() * 2.0f - 1.0f);
 
@@ -247,10 +255,14 @@ TEST (IRSlotPriming, ALaterResponseIsHeardOnlyOnceItHasHeardTheInputForItsLength
             }
         }
 
+        if (c.resetBeforeBlock >= 0)
+            std::fill (input.begin(), input.begin() + c.resetBeforeBlock * c.blockSize, 0.0f);
+
         const auto heardBefore = convolved (input, oldResponse);
         const auto heardAfter = convolved (input, newResponse);
+        const auto resetAt = std::max (0, c.resetBeforeBlock * c.blockSize);
 
-        for (auto n = 0; n < (int) output.size(); ++n)
+        for (auto n = resetAt; n < (int) output.size(); ++n)
         {
             const auto expected = n < fadeStart  ? heardBefore[(size_t) n]
                                   : n >= fadeEnd ? heardAfter[(size_t) n]
