@@ -14,8 +14,10 @@ namespace
 {
 static constexpr int workerStopTimeoutMs = 3000;
 static constexpr int unpreparedPollMs = 25;
-static constexpr int idlePollMs = 50;
 static constexpr int standbyPollMs = 2;
+// Stock requests wake the worker by no signal (host automation makes them on the audio thread,
+// and waking a thread takes a lock), so the idle worker looks for them this often.
+static constexpr int requestPollMs = 5;
 static constexpr juce::uint32 minimumBlockSize = 64;
 static constexpr juce::uint32 maximumChannels = 2;
 static constexpr double unchangedRateTolerance = 0.5; // Hz
@@ -39,41 +41,48 @@ DualIRLoader::DualIRLoader()
 
 DualIRLoader::~DualIRLoader() { stopThread (workerStopTimeoutMs); }
 
-void DualIRLoader::requestStockIR (Slot slot, int stockIndex) { recordRequest (slot, { false, stockIndex, {} }); }
+void DualIRLoader::requestStockIR (Slot slot, int stockIndex) { requests[indexOf (slot)].requestStock (stockIndex); }
 
 void DualIRLoader::requestFileIR (Slot slot, const juce::File& file)
 {
-    if (file.existsAsFile())
-        recordRequest (slot, { true, 0, file });
+    if (! file.existsAsFile())
+        return;
+
+    {
+        const std::lock_guard<std::mutex> lock (stateLock);
+        requests[indexOf (slot)].requestFile (file);
+    }
+
+    notify();
 }
 
 juce::File DualIRLoader::getSlotFile (Slot slot) const
 {
     const std::lock_guard<std::mutex> lock (stateLock);
-    const auto& last = requests[indexOf (slot)].last;
-    return last.isFile ? last.file : juce::File();
+    const auto last = requests[indexOf (slot)].latest();
+    return last.has_value() && last->request.isFile ? last->request.file : juce::File();
 }
 
 juce::String DualIRLoader::getSlotName (Slot slot) const
 {
-    std::optional<IRRequest> last;
+    std::optional<IRRequestRecord::Numbered> last;
 
     {
         const std::lock_guard<std::mutex> lock (stateLock);
-        const auto& record = requests[indexOf (slot)];
-
-        if (record.hasRequest)
-            last = record.last;
+        last = requests[indexOf (slot)].latest();
     }
 
     if (! last.has_value())
         return "Loading...";
 
     // The name always follows the latest request, also while it loads or after it failed to load.
-    return last->isFile ? last->file.getFileNameWithoutExtension() : juce::String (getStockIR (last->stockIndex).name);
+    const auto& request = last->request;
+    return request.isFile ? request.file.getFileNameWithoutExtension() : juce::String (getStockIR (request.stockIndex).name);
 }
 
 int DualIRLoader::getSlotSourceRate (Slot slot) const { return slots[indexOf (slot)].getSourceRate(); }
+
+bool DualIRLoader::isResponseWaiting (Slot slot) const { return slots[indexOf (slot)].isResponseWaiting(); }
 
 void DualIRLoader::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -177,7 +186,7 @@ void DualIRLoader::run()
         }
 
         if (! didWork)
-            wait (idlePollMs);
+            wait (requestPollMs);
     }
 }
 
@@ -204,13 +213,11 @@ bool DualIRLoader::serveSlot (Slot slot)
 std::optional<DualIRLoader::Job> DualIRLoader::takePendingRequest (Slot slot)
 {
     const std::lock_guard<std::mutex> lock (stateLock);
-    auto& record = requests[indexOf (slot)];
 
-    if (! record.hasPending)
-        return std::nullopt;
+    if (auto taken = requests[indexOf (slot)].take())
+        return Job { std::move (taken->request), taken->number };
 
-    record.hasPending = false;
-    return Job { record.pending, record.generation };
+    return std::nullopt;
 }
 
 DualIRLoader::FormatSnapshot DualIRLoader::readFormat()
@@ -248,42 +255,17 @@ void DualIRLoader::handOver (Slot slot,
     // Converted for a rate that has changed since: prepare has queued the request again. Overtaken
     // by a newer request of the slot: that one is loaded instead, so this one is never heard. The
     // claim still holds, because once the slot is Idle only this worker moves it on.
-    if (formatConvertedFor != formatGeneration || ! isLatestRequest (slot, job.generation))
+    if (formatConvertedFor != formatGeneration || ! isLatestRequest (slot, job.number))
         return;
 
     target.installInStandby (std::move (response), format, responseSourceRate);
 }
 
-bool DualIRLoader::isLatestRequest (Slot slot, juce::uint32 generation) const
+bool DualIRLoader::isLatestRequest (Slot slot, juce::uint64 number) const
 {
     const std::lock_guard<std::mutex> lock (stateLock);
-    return requests[indexOf (slot)].generation == generation;
-}
-
-void DualIRLoader::recordRequest (Slot slot, const IRRequest& request)
-{
-    {
-        const std::lock_guard<std::mutex> lock (stateLock);
-        auto& record = requests[indexOf (slot)];
-
-        // Only the field of the request's own kind is written: the worker reads no other, and a
-        // stock request (possibly on the audio thread) then never releases a file name's memory.
-        for (auto* target : { &record.pending, &record.last })
-        {
-            target->isFile = request.isFile;
-
-            if (request.isFile)
-                target->file = request.file;
-            else
-                target->stockIndex = request.stockIndex;
-        }
-
-        record.hasPending = true;
-        record.hasRequest = true;
-        ++record.generation;
-    }
-
-    notify();
+    const auto latest = requests[indexOf (slot)].latest();
+    return latest.has_value() && latest->number == number;
 }
 
 void DualIRLoader::requeueLastRequests()
@@ -291,12 +273,6 @@ void DualIRLoader::requeueLastRequests()
     const std::lock_guard<std::mutex> lock (stateLock);
 
     for (auto& record : requests)
-    {
-        if (record.hasRequest && ! record.hasPending)
-        {
-            record.pending = record.last;
-            record.hasPending = true;
-        }
-    }
+        record.requestReload();
 }
 } // namespace amp_dsp

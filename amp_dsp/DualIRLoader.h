@@ -2,6 +2,7 @@
 
 #include "amp_dsp/CabinetMixer.h"
 #include "amp_dsp/IRDecoder.h"
+#include "amp_dsp/IRRequestRecord.h"
 #include "amp_dsp/IRSlot.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -33,8 +34,9 @@ public:
     /** Stops the worker (waiting at most 3000 ms) before anything else goes. */
     ~DualIRLoader() override;
 
-    /** Asks for a built-in cabinet; returns at once and shows its name at once. Allocates
-        nothing, since host automation may call it on the audio thread. */
+    /** Asks for a built-in cabinet; returns at once and shows its name at once. Takes no lock,
+        allocates nothing and makes no system call, since host automation may call it on the
+        audio thread: it does not wake the worker, which looks for it every few milliseconds. */
     void requestStockIR (Slot slot, int stockIndex);
 
     /** Asks for a user WAV file; ignored when the file does not exist as a file. */
@@ -48,6 +50,9 @@ public:
 
     /** Source sample rate of the response the slot plays or is about to play. */
     int getSlotSourceRate (Slot slot) const;
+
+    /** True while a newly loaded response of the slot waits for the next block to switch to it. */
+    bool isResponseWaiting (Slot slot) const;
 
     /** Takes the processing format; may allocate and lock; never called during a block. A new
         rate has both slots load their most recent request again. */
@@ -69,21 +74,11 @@ public:
     void process (const juce::dsp::AudioBlock<float>& block);
 
 private:
-    /** A slot's requests, guarded by stateLock. */
-    struct SlotRequests
-    {
-        IRRequest pending;
-        bool hasPending = false;
-        IRRequest last;
-        bool hasRequest = false;
-        juce::uint32 generation = 0; // counts the slot's requests, so an overtaken one can be told
-    };
-
     /** A request as the worker took it. */
     struct Job
     {
         IRRequest request;
-        juce::uint32 generation;
+        juce::uint64 number;
     };
 
     /** The processing format as the worker read it. */
@@ -99,18 +94,17 @@ private:
     FormatSnapshot readFormat();
     bool waitForStandby (IRSlot& slot);
     void handOver (Slot slot, juce::AudioBuffer<float>&& response, int responseSourceRate, const Job& job, juce::uint32 formatConvertedFor);
-    bool isLatestRequest (Slot slot, juce::uint32 generation) const;
-    void recordRequest (Slot slot, const IRRequest& request);
+    bool isLatestRequest (Slot slot, juce::uint64 number) const;
     void requeueLastRequests();
     void processChunk (const juce::dsp::AudioBlock<float>& chunk);
 
     std::array<IRSlot, 2> slots;
-    std::array<SlotRequests, 2> requests;
+    std::array<IRRequestRecord, 2> requests; // their file requests and the worker's side guarded by stateLock
     mutable std::mutex stateLock;
 
     // Held by the worker while it installs into a standby convolver, and by prepare and reset,
-    // which re-prepare or clear all four: the two never overlap. The worker waits for a crossfade
-    // before taking it, so that wait never holds up prepare.
+    // which re-prepare or clear all four: the two never overlap. The worker waits for a swap in
+    // progress (priming, then fading) before taking it, so that wait never holds up prepare.
     std::mutex installLock;
     juce::dsp::ProcessSpec format {};  // set by the first prepare; guarded by installLock
     juce::uint32 formatGeneration = 0; // counts rate changes; guarded by installLock

@@ -22,6 +22,33 @@ juce::dsp::AudioBlock<float> leadingBlock (juce::AudioBuffer<float>& buffer, siz
     return juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, numChannels).getSubBlock (0, numSamples);
 }
 
+/** Input samples a convolver with cleared history must be fed before its output is the steady
+    convolution: all but one frame of the response, up to its last frame that is not zero. */
+int historyNeeded (const juce::AudioBuffer<float>& response)
+{
+    auto needed = 0;
+
+    for (auto channel = 0; channel < response.getNumChannels(); ++channel)
+    {
+        const auto* samples = response.getReadPointer (channel);
+
+        for (auto i = response.getNumSamples() - 1; i > needed; --i)
+        {
+            if (samples[i] != 0.0f)
+            {
+                needed = i;
+                break;
+            }
+        }
+    }
+
+    return needed;
+}
+
+/** 0 to 1 along half a cosine: flat at both ends, so the fade's gain has no corner whose spectrum
+    would reach into the cabinet's quiet top octaves. */
+float raisedCosine (float progress) { return 0.5f - 0.5f * std::cos (progress * juce::MathConstants<float>::pi); }
+
 void convolve (juce::dsp::Convolution& convolver,
                const juce::dsp::AudioBlock<const float>& input,
                juce::dsp::AudioBlock<float> output)
@@ -85,6 +112,7 @@ void IRSlot::installInStandby (juce::AudioBuffer<float>&& response, const juce::
     using Convolution = juce::dsp::Convolution;
     auto& convolver = standby();
     const auto stereo = response.getNumChannels() > 1 ? Convolution::Stereo::yes : Convolution::Stereo::no;
+    incomingHistory = historyNeeded (response);
 
     // Given at the processing rate, so the convolver converts nothing. It applies a queued response
     // when it is prepared, so once prepare and reset return it plays the new response from silent
@@ -96,6 +124,8 @@ void IRSlot::installInStandby (juce::AudioBuffer<float>&& response, const juce::
     sourceRate.store (responseSourceRate);
     handoff.store (Ready, std::memory_order_release);
 }
+
+bool IRSlot::isResponseWaiting() const { return handoff.load (std::memory_order_acquire) == Ready; }
 
 int IRSlot::getSourceRate() const { return sourceRate.load(); }
 
@@ -113,8 +143,10 @@ void IRSlot::process (const juce::dsp::AudioBlock<const float>& dry)
 
     convolve (convolvers[(size_t) activeIndex], dry, wet);
 
-    if (handoff.load (std::memory_order_acquire) == Crossfading)
-        crossfadeToStandby (dry, wet);
+    const auto state = handoff.load (std::memory_order_acquire);
+
+    if (state == Priming || state == Crossfading)
+        switchToStandby (dry, wet);
 }
 
 juce::dsp::AudioBlock<const float> IRSlot::getWet (size_t numChannels, size_t numSamples) const
@@ -127,52 +159,66 @@ void IRSlot::takeWaitingResponse()
     auto seen = (int) Ready;
 
     // Leaving Ready by compare-and-swap, so that this and the worker's withdrawal of the same
-    // response cannot both succeed. Crossfading keeps the worker off the standby until the switch
+    // response cannot both succeed. Priming keeps the worker off the standby until the switch
     // below has settled which convolver that is.
-    if (! handoff.compare_exchange_strong (seen, Crossfading, std::memory_order_acquire, std::memory_order_relaxed))
+    if (! handoff.compare_exchange_strong (seen, Priming, std::memory_order_acquire, std::memory_order_relaxed))
         return;
 
-    const auto switchAtOnce = swapWithoutFade.exchange (false) || ! hasResponse;
+    const auto withoutFade = swapWithoutFade.exchange (false);
 
-    if (! switchAtOnce)
+    if (! hasResponse)
     {
-        fadePosition = 0;
+        // Nothing but the dry input was heard: there is no cabinet sound to keep up meanwhile.
+        activeIndex = 1 - activeIndex;
+        hasResponse = true;
+        handoff.store (Idle, std::memory_order_release);
         return;
     }
 
-    activeIndex = 1 - activeIndex;
-    hasResponse = true;
-    handoff.store (Idle, std::memory_order_release);
+    primingRemaining = incomingHistory;
+    fadeIncoming = ! withoutFade;
+    fadePosition = 0;
 }
 
-void IRSlot::crossfadeToStandby (const juce::dsp::AudioBlock<const float>& dry, const juce::dsp::AudioBlock<float>& wet)
+void IRSlot::switchToStandby (const juce::dsp::AudioBlock<const float>& dry, const juce::dsp::AudioBlock<float>& wet)
 {
     const auto incoming = leadingBlock (fadeBuffer, dry.getNumChannels(), dry.getNumSamples());
     convolve (standby(), dry, incoming);
 
-    const auto length = std::max (1, fadeLength);
+    // While priming, the standby's output still lacks the input from before it was installed, so
+    // the heard response alone goes out.
+    const auto numSamples = (int) wet.getNumSamples();
+    const auto primedHere = std::min (primingRemaining, numSamples);
+    primingRemaining -= primedHere;
 
-    for (size_t i = 0; i < wet.getNumSamples(); ++i)
+    const auto length = fadeIncoming ? std::max (1, fadeLength) : 0;
+
+    for (auto i = primedHere; i < numSamples; ++i)
     {
-        const auto progress = juce::jlimit (0.0f, 1.0f, (float) fadePosition / (float) length);
-        const auto angle = progress * juce::MathConstants<float>::halfPi;
-        const auto outgoingGain = std::cos (angle);
-        const auto incomingGain = std::sin (angle);
+        const auto incomingGain = length > 0 ? raisedCosine (juce::jlimit (0.0f, 1.0f, (float) fadePosition / (float) length)) : 1.0f;
+        const auto outgoingGain = 1.0f - incomingGain;
 
         for (size_t channel = 0; channel < wet.getNumChannels(); ++channel)
         {
-            const auto mixed = outgoingGain * wet.getSample ((int) channel, (int) i) + incomingGain * incoming.getSample ((int) channel, (int) i);
-            wet.setSample ((int) channel, (int) i, mixed);
+            const auto mixed = outgoingGain * wet.getSample ((int) channel, i) + incomingGain * incoming.getSample ((int) channel, i);
+            wet.setSample ((int) channel, i, mixed);
         }
 
         if (fadePosition < length)
             ++fadePosition;
     }
 
+    if (primingRemaining > 0)
+        return;
+
     if (fadePosition >= length)
     {
         activeIndex = 1 - activeIndex;
         handoff.store (Idle, std::memory_order_release);
+    }
+    else
+    {
+        handoff.store (Crossfading, std::memory_order_relaxed);
     }
 }
 

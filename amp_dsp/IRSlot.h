@@ -8,7 +8,13 @@
 namespace amp_dsp
 {
 /** One cabinet slot: the heard and the standby convolver, the hand-off word through which the
-    loader's worker passes a new response to the audio thread, and the crossfade between the two.
+    loader's worker passes a new response to the audio thread, and the switch between the two.
+
+    A new response starts from cleared history, so before it is heard the standby convolver is fed
+    the live input for the response's length: its output is then exactly the steady convolution of
+    that input. In the fade that follows the two gains add up to 1, so the level never rises above
+    the louder of the two responses (equal-power gains swell by up to 3 dB for two similar ones),
+    and they move along a raised cosine, whose flat ends spread nothing into the top octaves.
 
     The worker may touch the standby convolver only after tryClaimStandby() has returned true, and
     only until it publishes with installInStandby(). The audio thread calls process(); prepare,
@@ -21,7 +27,8 @@ public:
     {
         Idle = 0,        // nothing waits; the worker may claim the standby convolver
         Ready = 1,       // a new response waits in the standby convolver
-        Crossfading = 2  // the audio thread uses both convolvers
+        Crossfading = 2, // the audio thread fades from the heard to the standby convolver
+        Priming = 3      // the audio thread feeds the standby convolver, still unheard, the live input
     };
 
     /** Head size of the non-uniformly partitioned convolvers, which makes them run with no latency. */
@@ -31,29 +38,36 @@ public:
     IRSlot();
 
     /** Sizes the buffers and prepares both convolvers for the format (they keep their responses);
-        a crossfade in progress restarts from its beginning. */
+        a crossfade in progress restarts from its beginning. Priming goes on where it was: both
+        convolvers have lost their history together, so neither is ahead of the other. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Clears the history of both convolvers and the buffers; responses and hand-off stay. */
     void reset();
 
-    /** Forgets a response that waits or is fading in, and has the next one replace the heard
-        response at once: after a rate change the heard one keeps playing until then. */
+    /** Forgets a response that waits, primes or is fading in, and has the next one replace the
+        heard response without a fade once primed: after a rate change the heard one keeps playing
+        until then. */
     void dropIncomingResponse();
 
     /** Worker side: true when the standby convolver is free for a new response, withdrawing one
-        that waits unheard; false while a crossfade still uses it. */
+        that waits unheard; false while the audio thread still primes or fades with it. */
     bool tryClaimStandby();
 
     /** Worker side, after a successful claim: loads the response (already at spec's rate) into the
-        standby convolver with cleared history, records its source rate and publishes it. */
+        standby convolver with cleared history, records its source rate and length and publishes it. */
     void installInStandby (juce::AudioBuffer<float>&& response, const juce::dsp::ProcessSpec& spec, int responseSourceRate);
+
+    /** True while a newly installed response waits for the audio thread's next block to take it. */
+    bool isResponseWaiting() const;
 
     /** Source rate, rounded, of the response the slot plays or is about to play (48000 before any). */
     int getSourceRate() const;
 
     /** Audio thread: takes a waiting response, then convolves the dry chunk into the wet buffer
-        (or copies it there while the slot has no response). */
+        (or copies it there while the slot has no response). The slot's first response is heard at
+        once; any later one once the standby has been primed, then faded in over fadeLength samples,
+        or switched to without a fade after dropIncomingResponse. */
     void process (const juce::dsp::AudioBlock<const float>& dry);
 
     /** The wet signal of the last process call, with that call's channel and sample counts. */
@@ -61,7 +75,7 @@ public:
 
 private:
     void takeWaitingResponse();
-    void crossfadeToStandby (const juce::dsp::AudioBlock<const float>& dry, const juce::dsp::AudioBlock<float>& wet);
+    void switchToStandby (const juce::dsp::AudioBlock<const float>& dry, const juce::dsp::AudioBlock<float>& wet);
     juce::dsp::Convolution& standby();
 
     std::array<juce::dsp::Convolution, 2> convolvers;
@@ -70,6 +84,9 @@ private:
     std::atomic<int> sourceRate;
     bool hasResponse = false;
     std::atomic<bool> swapWithoutFade { true };
+    int incomingHistory = 0;   // input samples the waiting response needs heard; written before Ready
+    int primingRemaining = 0;  // audio thread: input samples the standby still needs before it is heard
+    bool fadeIncoming = true;  // audio thread: false switches without a fade once primed
     int fadePosition = 0;
     int fadeLength;
     juce::AudioBuffer<float> wetBuffer;

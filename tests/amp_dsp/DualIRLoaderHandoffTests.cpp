@@ -3,9 +3,9 @@
 // worker took either, only the second is ever heard; the first response of a slot replaces the
 // sound at a block boundary without a fade, later ones crossfade over max(64, round(0.020 x rate))
 // samples; a request made during a crossfade waits for its end and a newer one replaces it; a
-// prepare at a new rate reloads both slots' latest requests and switches to them without a fade,
-// one at the same rate reloads nothing, and a slot never asked for keeps passing its input.
-#include "amp_dsp/IRResampler.h"
+// prepare at a new rate reloads both slots' latest requests and, once they have heard the input
+// for their length, switches to them without a fade; one at the same rate reloads nothing, and a
+// slot never asked for keeps passing its input.
 #include "tests/amp_dsp/IRLoaderRig.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +21,9 @@ using Slot = amp_dsp::DualIRLoader::Slot;
 
 float crossfadeAt (int i, int length, float from, float to)
 {
-    const auto angle = std::min ((float) i / (float) length, 1.0f) * juce::MathConstants<float>::halfPi;
-    return std::cos (angle) * from + std::sin (angle) * to;
+    const auto progress = std::min ((float) i / (float) length, 1.0f);
+    const auto incoming = 0.5f - 0.5f * std::cos (progress * juce::MathConstants<float>::pi);
+    return (1.0f - incoming) * from + incoming * to;
 }
 
 /** Processes constant blocks until one is not entirely `current`; returns the index in
@@ -176,9 +177,12 @@ TEST (DualIRLoaderHandoff, ARequestDuringACrossfadeWaitsForItsEndAndANewerOneRep
 
 TEST (DualIRLoaderHandoff, APrepareAtANewRateReloadsBothSlotsAndSwitchesWithoutAFade)
 {
-    // Responses with a clear DC: played as they are at 48 kHz, and after the reload converted to
-    // 44.1 kHz with the DC removed, so a constant input then dies away to 0 once the response has
-    // passed. The block of the switch must be exactly the reloaded response's step response.
+    // Responses with a clear DC: played as they are at 48 kHz (and, until the reload, as the
+    // convolver adapts them itself), and after the reload converted to 44.1 kHz with the DC
+    // removed, so that its steady output for a constant input is 0. Having heard the input for
+    // its length before it is switched to, the reloaded response gives that 0 from its first
+    // sample, straight after the old response's DC; from cleared history it would have started
+    // at its first frame and built down to 0.
     struct Case
     {
         Slot slot;
@@ -211,22 +215,17 @@ TEST (DualIRLoaderHandoff, APrepareAtANewRateReloadsBothSlotsAndSwitchesWithoutA
         ASSERT_TRUE (rig.processUntilOutput (sum, 1.0f, 1.0e-4f)) << "slot " << (int) c.slot;
 
         rig.prepare (44100.0, 256);
-        const auto reloaded = amp_dsp::resampleImpulseResponse (played, 48000.0, 44100.0);
-        std::vector<float> switchBlock;
-        const auto arrived = emberlode_test::eventually ([&] {
-            switchBlock = emberlode_test::channelSamples (rig.processConstant (1.0f), 0);
-            return std::abs (switchBlock.back()) < 1.0e-4f;
-        });
+        const auto sincePrepare = rig.rendered.size();
+        ASSERT_TRUE (emberlode_test::eventually ([&] { return std::abs (rig.processConstant (1.0f).getSample (0, 255)) < 1.0e-4f; }))
+            << "slot " << (int) c.slot;
 
-        ASSERT_TRUE (arrived) << "slot " << (int) c.slot;
+        auto switchedAt = rig.rendered.size();
 
-        auto stepResponse = 0.0f;
+        while (switchedAt > sincePrepare && std::abs (rig.rendered[switchedAt - 1]) < 1.0e-4f)
+            --switchedAt;
 
-        for (auto i = 0; i < (int) switchBlock.size(); ++i)
-        {
-            stepResponse += i < reloaded.getNumSamples() ? reloaded.getSample (0, i) : 0.0f;
-            ASSERT_NEAR (switchBlock[(size_t) i], stepResponse, 1.0e-5f) << "slot " << (int) c.slot << ", sample " << i;
-        }
+        ASSERT_GT (switchedAt, sincePrepare) << "slot " << (int) c.slot;
+        EXPECT_GT (rig.rendered[switchedAt - 1], 0.5f) << "slot " << (int) c.slot << ": the old response's DC right before the switch";
     }
 }
 

@@ -1,8 +1,9 @@
 // Pins down that the cabinet stage's audio-thread calls are real-time safe: process and the three
 // setters allocate or free no memory and take no lock, through pass-through, first switches,
 // crossfades, bypass and blend glides, the reloads after a rate change and chunked oversized
-// blocks; a stock request, which host automation can make on the audio thread, allocates and
-// frees nothing either.
+// blocks; a stock request, which host automation can make on the audio thread, allocates, frees,
+// locks and blocks on nothing either, and still reaches the worker.
+#include "amp_dsp/IRDecoder.h"
 #include "support/RealtimeGuard.h"
 #include "tests/amp_dsp/IRLoaderRig.h"
 
@@ -91,17 +92,31 @@ TEST (DualIRLoaderRealtime, ProcessAndTheSettersUseNoHeapAndTakeNoLock)
     EXPECT_EQ (tally.locks, 0);
 }
 
-TEST (DualIRLoaderRealtime, AStockRequestUsesNoHeap)
+TEST (DualIRLoaderRealtime, AStockRequestTakesNoLockAllocatesNothingAndStillReachesTheWorker)
 {
-    amp_dsp::DualIRLoader loader;
-    loader.requestFileIR (Slot::A, juce::File::getSpecialLocation (juce::File::currentExecutableFile));
-    Tally tally;
+    const FixtureFolder folder;
+    LoaderRig rig;
+    rig.prepare (48000.0);
+    // The record holds a file's name when the stock requests come: none of them may release it.
+    rig.loader.requestFileIR (Slot::A, folder.gain ("file.wav", 0.5f, 48000.0));
 
     for (const auto index : { 0, 2, 7, -1 })
-        tally.watch ([&] { loader.requestStockIR (Slot::A, index); });
+    {
+        const emberlode_test::RealtimeGuard guard;
+        rig.loader.requestStockIR (Slot::A, index);
+        EXPECT_EQ (guard.violations(), "") << "index " << index;
+    }
 
-    EXPECT_EQ (tally.allocations, 0);
-    EXPECT_EQ (tally.frees, 0);
+    // The last one, outside the table, is the first cabinet; nothing woke the worker for it.
+    EXPECT_EQ (rig.loader.getSlotName (Slot::A), "1x12 Open Ceramic");
+    const auto first = amp_dsp::decodeImpulseResponse ({ false, 0, {} });
+    ASSERT_TRUE (first.has_value());
+    auto gain = 0.0f;
+
+    for (auto i = 0; i < first->samples.getNumSamples(); ++i)
+        gain += first->samples.getSample (0, i);
+
+    EXPECT_TRUE (rig.processUntilOutput (gain, 1.0f, 1.0e-4f));
 }
 
 } // namespace

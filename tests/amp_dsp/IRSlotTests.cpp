@@ -1,13 +1,17 @@
 // Pins down one cabinet slot on its own, with the worker's side called directly: input passes
-// through until a first response arrives, which is switched in at once; later responses crossfade
-// with cosine and sine gains over max(64, round(0.020 x rate)) samples across blocks; the standby
-// convolver stays claimed during the fade; a waiting response can be withdrawn unheard; dropping
-// an incoming response (a rate change) keeps the heard one and makes the next switch immediate;
-// convolution adds no latency, keeps stereo responses apart, and reset clears its history.
+// through until a first response arrives, which is switched in at once; a later response is first
+// fed the live input for its length (up to its last frame that is not zero), unheard, so that from
+// its first audible sample it plays exactly the steady convolution of the input, and is then faded
+// in with complementary raised-cosine gains over max(64, round(0.020 x rate)) samples across
+// blocks of any size, or switched to without a fade after a rate change; the standby convolver
+// stays claimed meanwhile; a waiting response can be withdrawn unheard; dropping an incoming
+// response keeps the heard one; convolution adds no latency, keeps stereo responses apart, and
+// reset clears its history.
 #include "amp_dsp/IRSlot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -33,8 +37,9 @@ juce::AudioBuffer<float> delayedImpulse (int delay)
 /** The crossfade's output at sample i of the fade for a constant input of 1. */
 float crossfadeAt (int i, int length, float from, float to)
 {
-    const auto angle = std::min ((float) i / (float) length, 1.0f) * juce::MathConstants<float>::halfPi;
-    return std::cos (angle) * from + std::sin (angle) * to;
+    const auto progress = std::min ((float) i / (float) length, 1.0f);
+    const auto incoming = 0.5f - 0.5f * std::cos (progress * juce::MathConstants<float>::pi);
+    return (1.0f - incoming) * from + incoming * to;
 }
 
 class IRSlotTest : public ::testing::Test
@@ -102,7 +107,7 @@ TEST_F (IRSlotTest, TheFirstResponseIsSwitchedInAtOnceAtTheNextBlock)
         ASSERT_NEAR (wet[(size_t) i], 0.5f, 1.0e-6f) << "sample " << i;
 }
 
-TEST_F (IRSlotTest, LaterResponsesCrossfadeWithCosineAndSineGainsAcrossBlocks)
+TEST_F (IRSlotTest, LaterResponsesCrossfadeWithComplementaryRaisedCosineGainsAcrossBlocks)
 {
     struct Case
     {
@@ -144,6 +149,128 @@ TEST_F (IRSlotTest, LaterResponsesCrossfadeWithCosineAndSineGainsAcrossBlocks)
 
         for (auto i = (size_t) c.fadeLength; i < wet.size(); ++i)
             ASSERT_NEAR (wet[i], -0.3f, 1.0e-5f) << c.sampleRate << " Hz, sample " << i;
+    }
+}
+
+/** A decaying noise burst of the given length whose last `silentTail` frames are zero. */
+juce::AudioBuffer<float> noiseResponse (int length, int silentTail, int seed)
+{
+    juce::AudioBuffer<float> response (1, length);
+    juce::Random random (seed);
+
+    for (auto i = 0; i < length; ++i)
+        response.setSample (0, i, i < length - silentTail ? (random.nextFloat() - 0.5f) * std::exp (-3.0f * (float) i / (float) length) : 0.0f);
+
+    return response;
+}
+
+/** The steady convolution of the whole input with the response, in double precision. */
+std::vector<double> convolved (const std::vector<float>& input, const juce::AudioBuffer<float>& response)
+{
+    std::vector<double> output (input.size(), 0.0);
+
+    for (size_t n = 0; n < input.size(); ++n)
+        for (auto k = 0; k < response.getNumSamples() && (size_t) k <= n; ++k)
+            output[n] += (double) response.getSample (0, k) * input[n - (size_t) k];
+
+    return output;
+}
+
+TEST (IRSlotPriming, ALaterResponseIsHeardOnlyOnceItHasHeardTheInputForItsLength)
+{
+    // The output must be the steady convolution of the whole input with the old response, then
+    // with the new one, faded from one to the other: any sample of the new one computed from
+    // cleared history would differ. The fade starts once the standby has been fed all but one
+    // frame of the new response, counted up to its last frame that is not zero.
+    struct Case
+    {
+        const char* name;
+        int blockSize;
+        int newLength;
+        int newSilentTail;
+        bool sameResponse;
+        bool afterRateChange;
+        int resetBeforeBlock; // -1 for none
+    };
+
+    // A reset while priming clears both convolvers at once: from then on both play the input
+    // since the reset, as the steady sound after a reset does, and the fade starts as planned.
+    const Case cases[] = {
+        { "long response, small blocks", 64, 2048, 0, false, false, -1 },
+        { "long response, large blocks", 2048, 2048, 0, false, false, -1 },
+        { "silent tail, odd blocks", 300, 1500, 700, false, false, -1 },
+        { "the same response again", 512, 1200, 0, true, false, -1 },
+        { "reload after a rate change", 256, 900, 0, false, true, -1 },
+        { "reset while priming", 256, 2048, 0, false, false, 6 },
+    };
+
+    constexpr int fadeLength = 960;
+    constexpr int installBlocks = 3;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        IRSlot slot;
+        const juce::dsp::ProcessSpec spec { 48000.0, (juce::uint32) c.blockSize, 1 };
+        slot.prepare (spec);
+        const auto oldResponse = noiseResponse (1200, 0, 1);
+        const auto newResponse = c.sameResponse ? oldResponse : noiseResponse (c.newLength, c.newSilentTail, 2);
+        ASSERT_TRUE (slot.tryClaimStandby());
+        slot.installInStandby (juce::AudioBuffer<float> (oldResponse), spec, 48000);
+
+        const auto fadeStart = installBlocks * c.blockSize + newResponse.getNumSamples() - c.newSilentTail - 1;
+        const auto fadeEnd = fadeStart + (c.afterRateChange ? 0 : fadeLength);
+        const auto numBlocks = (fadeEnd + 3000) / c.blockSize + 1;
+        juce::Random random (3);
+        std::vector<float> input, output;
+        juce::AudioBuffer<float> dry (1, c.blockSize);
+
+        for (auto block = 0; block < numBlocks; ++block)
+        {
+            if (block == installBlocks)
+            {
+                if (c.afterRateChange)
+                    slot.dropIncomingResponse();
+
+                ASSERT_TRUE (slot.tryClaimStandby());
+                slot.installInStandby (juce::AudioBuffer<float> (newResponse), spec, 48000);
+            }
+
+            if (block == c.resetBeforeBlock)
+                slot.reset();
+
+            for (auto i = 0; i < c.blockSize; ++i)
+                dry.setSample (0, i, random.nextFloat() * 2.0f - 1.0f);
+
+            input.insert (input.end(), dry.getReadPointer (0), dry.getReadPointer (0) + c.blockSize);
+            slot.process (juce::dsp::AudioBlock<const float> (dry));
+            const auto wet = slot.getWet (1, (size_t) c.blockSize);
+            output.insert (output.end(), wet.getChannelPointer (0), wet.getChannelPointer (0) + c.blockSize);
+
+            const auto blockEnd = (block + 1) * c.blockSize;
+
+            if (block >= installBlocks && blockEnd < fadeEnd)
+            {
+                ASSERT_FALSE (slot.tryClaimStandby()) << "the standby is in use after block " << block;
+            }
+        }
+
+        if (c.resetBeforeBlock >= 0)
+            std::fill (input.begin(), input.begin() + c.resetBeforeBlock * c.blockSize, 0.0f);
+
+        const auto heardBefore = convolved (input, oldResponse);
+        const auto heardAfter = convolved (input, newResponse);
+        const auto resetAt = std::max (0, c.resetBeforeBlock * c.blockSize);
+
+        for (auto n = resetAt; n < (int) output.size(); ++n)
+        {
+            const auto expected = n < fadeStart  ? heardBefore[(size_t) n]
+                                  : n >= fadeEnd ? heardAfter[(size_t) n]
+                                                 : crossfadeAt (n - fadeStart, fadeLength, (float) heardBefore[(size_t) n], (float) heardAfter[(size_t) n]);
+            ASSERT_NEAR (output[(size_t) n], expected, 1.0e-4) << "sample " << n << ", fade from " << fadeStart;
+        }
+
+        EXPECT_TRUE (slot.tryClaimStandby());
     }
 }
 

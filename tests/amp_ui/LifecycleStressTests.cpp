@@ -121,7 +121,7 @@ TEST (LifecycleStress, PrepareAtANewRateDuringACrossfade)
         processor.chain.cabinet.requestFileIR (Slot::A, impulse.file.getFile());
         processor.chain.cabinet.requestStockIR (Slot::B, round % 3);
         std::this_thread::sleep_for (std::chrono::milliseconds (30));
-        processNoise (processor, 2, 128, round); // a crossfade starts and is under way
+        processNoise (processor, 2, 128, round); // a swap (priming, then a crossfade) is under way
 
         processor.releaseResources();
         processor.prepareToPlay (round % 2 == 0 ? 44100.0 : 96000.0, 128);

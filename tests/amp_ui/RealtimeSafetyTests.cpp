@@ -1,5 +1,8 @@
 // processBlock never allocates, locks or blocks: for every oversampling choice, across a switch
-// between them, mono and stereo, and for a block longer than the prepared maximum.
+// between them, mono and stereo, and for a block longer than the prepared maximum; host
+// automation of the built-in cabinets on the audio thread adds no allocation, free, lock or
+// blocking call to what the framework's own parameter notification costs, and the blocks that
+// then load and fade in the new cabinets make none.
 #include "plugin/TarnelAmpProcessor.h"
 #include "support/RealtimeGuard.h"
 
@@ -85,6 +88,48 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesLocksOrBlocks)
         juce::AudioBuffer<float> overLong (channels, 4 * blockSize);
         fillNoise (overLong, random);
         EXPECT_EQ (violationsOfOneBlock (processor, overLong), "");
+    }
+}
+
+/** What one automated parameter change costs on this thread, the framework's notification included. */
+std::string costOfAutomating (TarnelAmpProcessor& processor, const char* id, float value)
+{
+    const emberlode_test::RealtimeGuard guard;
+    setParameter (processor, id, value);
+    return "allocations " + std::to_string (guard.allocations()) + ", frees " + std::to_string (guard.frees()) + ", locks "
+           + std::to_string (guard.locks()) + ", blocking calls " + std::to_string (guard.blockingCalls());
+}
+
+TEST (RealtimeSafety, AutomatingTheStockCabinetsOnTheAudioThreadCostsNoMoreThanTheFrameworksNotification)
+{
+    // The framework's parameter notification takes a listener lock of its own for every parameter;
+    // a change of the blend, which only the next block reads, measures it. A stock cabinet's
+    // change, which reaches the cabinet stage from that notification, must cost exactly as much.
+    TarnelAmpProcessor processor;
+    processor.prepareToPlay (48000.0, blockSize);
+    juce::Random random (3);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    warmUp (processor, buffer, random);
+    const auto framework = costOfAutomating (processor, "ir_blend", 0.25f);
+    EXPECT_NE (framework.find ("allocations 0, frees 0,"), std::string::npos) << framework;
+    EXPECT_NE (framework.find ("blocking calls 0"), std::string::npos) << framework;
+
+    // Each change differs from the slot's previous choice, so each one is a request.
+    const float choices[] = { 0.0f, 1.0f, 2.0f, 2.0f, 1.0f, 0.0f, 0.0f, 1.0f };
+
+    for (int change = 0; change < 8; ++change)
+    {
+        const auto* id = change % 2 == 0 ? "ir_a_stock" : "ir_b_stock";
+        SCOPED_TRACE (juce::String (id) + " = " + juce::String (choices[change]));
+        EXPECT_EQ (costOfAutomating (processor, id, choices[change]), framework);
+
+        // Blocks paced like a host's, long enough for the worker to load and fade the cabinet in.
+        for (int block = 0; block < 10; ++block)
+        {
+            fillNoise (buffer, random);
+            EXPECT_EQ (violationsOfOneBlock (processor, buffer), "");
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
     }
 }
 

@@ -1,0 +1,54 @@
+#include "amp_dsp/IRRequestRecord.h"
+
+#include "amp_dsp/StockIR.h"
+
+namespace amp_dsp
+{
+void IRRequestRecord::requestStock (int stockIndex)
+{
+    const auto number = requestCount.fetch_add (1, std::memory_order_relaxed) + 1;
+    const auto word = (number << indexBits) | (juce::uint64) getStockIR (stockIndex).index;
+    auto stored = latestStock.load (std::memory_order_relaxed);
+
+    // Another thread's later stock request may have stored its word first; that one stays.
+    while ((stored >> indexBits) < number
+           && ! latestStock.compare_exchange_weak (stored, word, std::memory_order_release, std::memory_order_relaxed))
+    {
+    }
+}
+
+void IRRequestRecord::requestFile (const juce::File& file)
+{
+    latestFileNumber = requestCount.fetch_add (1, std::memory_order_relaxed) + 1;
+    latestFile = file;
+}
+
+std::optional<IRRequestRecord::Numbered> IRRequestRecord::latest() const
+{
+    const auto stock = latestStock.load (std::memory_order_acquire);
+    const auto stockNumber = stock >> indexBits;
+
+    if (stockNumber == 0 && latestFileNumber == 0)
+        return std::nullopt;
+
+    if (latestFileNumber > stockNumber)
+        return Numbered { { true, 0, latestFile }, latestFileNumber };
+
+    const auto stockIndex = (int) (stock & ((juce::uint64 { 1 } << indexBits) - 1));
+    return Numbered { { false, stockIndex, {} }, stockNumber };
+}
+
+std::optional<IRRequestRecord::Numbered> IRRequestRecord::take()
+{
+    auto current = latest();
+
+    if (! current.has_value() || (current->number == takenNumber && ! reloadWanted))
+        return std::nullopt;
+
+    takenNumber = current->number;
+    reloadWanted = false;
+    return current;
+}
+
+void IRRequestRecord::requestReload() { reloadWanted = true; }
+} // namespace amp_dsp
