@@ -1,6 +1,9 @@
 // processBlock never allocates, locks or blocks: for every oversampling choice, across a switch
-// between them, mono and stereo, and for a block longer than the prepared maximum.
+// between them, mono and stereo, and for a block longer than the prepared maximum. Automating
+// "os_factor" or "os_mode" from the audio thread adds nothing to what the framework's own
+// parameter call costs there, and the host still learns the new latency.
 #include "plugin/TarnelAmpProcessor.h"
+#include "support/MessageLoop.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +89,75 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesLocksOrBlocks)
         fillNoise (overLong, random);
         EXPECT_EQ (violationsOfOneBlock (processor, overLong), "");
     }
+}
+
+struct Counts
+{
+    long allocations, frees, locks, blockingCalls;
+};
+
+/** What one automated change costs the calling thread: the call JUCE's VST3 wrapper makes for each
+    changed parameter at the start of a block. */
+Counts countsOfAutomating (TarnelAmpProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    const auto normalised = parameter->convertTo0to1 (value);
+    const emberlode_test::RealtimeGuard guard;
+    parameter->setValueNotifyingHost (normalised);
+    return { guard.allocations(), guard.frees(), guard.locks(), guard.blockingCalls() };
+}
+
+TEST (RealtimeSafety, AutomatingTheOversamplingFromTheAudioThreadAddsNothing)
+{
+    TarnelAmpProcessor processor;
+    processor.prepareToPlay (48000.0, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::Random random (3);
+
+    const std::pair<const char*, float> changes[] = {
+        { "os_factor", 0.0f }, { "os_factor", 2.0f }, { "os_mode", 1.0f }, { "os_factor", 1.0f }, { "os_mode", 0.0f }, { "os_mode", 1.0f },
+    };
+
+    // Each change against the same call for a parameter the processor does not listen to: the
+    // framework's own listener bookkeeping takes its locks in both.
+    std::vector<std::pair<Counts, Counts>> measured;
+    std::thread audioThread ([&]
+    {
+        juce::MidiBuffer midi;
+        auto outputLevel = 0.0f;
+
+        for (const auto& [id, value] : changes)
+        {
+            outputLevel -= 1.0f;
+            measured.push_back ({ countsOfAutomating (processor, id, value), countsOfAutomating (processor, "output_level", outputLevel) });
+
+            for (int block = 0; block < 4; ++block)
+            {
+                fillNoise (buffer, random);
+                processor.processBlock (buffer, midi);
+            }
+        }
+    });
+    audioThread.join();
+
+    ASSERT_EQ (measured.size(), std::size (changes));
+
+    for (size_t i = 0; i < measured.size(); ++i)
+    {
+        const auto& [change, unheard] = measured[i];
+        SCOPED_TRACE (juce::String (changes[i].first) + " " + juce::String (changes[i].second));
+        EXPECT_EQ (change.allocations, 0);
+        EXPECT_EQ (change.frees, 0);
+        EXPECT_EQ (change.blockingCalls, 0);
+        EXPECT_EQ (change.locks, unheard.locks);
+        EXPECT_EQ (unheard.allocations + unheard.frees + unheard.blockingCalls, 0);
+    }
+
+    // The last choice (linear phase, 4x) reaches the host through the message thread.
+    const auto expected = processor.chain.host.latencySamplesFor (1, 1);
+    ASSERT_NE (expected, processor.chain.host.latencySamplesFor (0, 1));
+
+    EXPECT_TRUE (emberlode_test::runMessageLoopUntil ([&] { return processor.getLatencySamples() == expected; }));
 }
 
 TEST (RealtimeSafety, TheGuardSeesWhatItWatches)
