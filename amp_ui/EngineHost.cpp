@@ -4,13 +4,15 @@ namespace amp_ui
 {
 namespace
 {
-// The running configuration fades out over 5 ms: the envelope's spectrum then stays within a few
-// hundred hertz of each partial, so nothing reaches the high band, and the dip is short enough to
-// pass as a breath in a sustained note rather than a gap.
+// The running configuration fades out over 5 ms. A shorter glide spreads each partial further:
+// on a quiet sustained tone, 2 ms puts over 20 dB more energy above 8 kHz than the steady sound
+// has, 5 ms about 5 dB; 10 ms adds none but doubles the dip, which at 5 + 5 ms passes as a breath
+// in the note rather than a gap.
 constexpr double fadeOutSeconds = 0.005;
-// A reset oversampler and engine rest in silence, so the new configuration needs no time to settle
-// as long as it hears no step: its input rises over 5 ms, a soft onset that no filter or valve
-// stage answers with a transient.
+// A reset oversampler and engine rest in silence, so the new configuration needs no muted time to
+// settle as long as it hears no step: its input rises over 5 ms (the same trade-off as above), an
+// onset no filter or valve stage answers with a transient. Cut in at once, it clicks as loudly as
+// a cut-out would.
 constexpr double fadeInSeconds = 0.005;
 // At low host rates a fade still spans enough samples to be a glide, not a step.
 constexpr int minimumFadeSamples = 32;

@@ -4,8 +4,8 @@ namespace amp_ui
 {
 namespace
 {
-// About as long as the audio's own switch (a fade out, then in) takes, so the host learns the new
-// latency while the output is still dipped; polling costs one atomic load per tick.
+// The host hears of a new latency within about the time the audio's own switch (a fade out, then
+// in) takes; a tick with nothing due costs one atomic load.
 constexpr int pollIntervalMs = 20;
 } // namespace
 

@@ -25,10 +25,11 @@ constexpr int highBandOrder = 8;
 constexpr double largestStepRatio = 1.3;
 constexpr double largestHighBandRiseDb = 20.0;
 
+/** An oversampling choice as the two parameters' item indices. */
 struct Setting
 {
-    int factor;
-    int mode;
+    int factor; // "os_factor": 2x, 4x, 8x
+    int mode;   // "os_mode": IIR, linear phase (FIR)
 };
 
 std::string describe (Setting s) { return juce::String (2 << s.factor).toStdString() + "x " + (s.mode == 0 ? "IIR" : "FIR"); }
