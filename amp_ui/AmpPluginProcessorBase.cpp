@@ -189,7 +189,8 @@ AmpPluginProcessorBase::AmpPluginProcessorBase (const juce::String& name, Layout
       apvts (*this, nullptr, stateType, std::move (layout)),
       chain (std::move (engine)),
       pluginName (name),
-      aliveFlag (std::make_shared<std::atomic<bool>> (true))
+      aliveFlag (std::make_shared<std::atomic<bool>> (true)),
+      latencyNotifier (aliveFlag, [this] { updateReportedLatency(); })
 {
     inputGainParameter = apvts.getRawParameterValue (ids::inputGain);
     gateThresholdParameter = apvts.getRawParameterValue (ids::gateThreshold);
@@ -277,7 +278,6 @@ void AmpPluginProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     updateCommonParameters();
     updateEngineParameters();
-    chain.host.applyPendingSwitch();
 
     // Never more channels than the bank and filters were prepared for, and never a piece longer
     // than the prepared block: hosts do send longer blocks.
@@ -396,24 +396,15 @@ void AmpPluginProcessorBase::parameterChanged (const juce::String& parameterID, 
     else if (parameterID == ids::irBStock)
         chain.cabinet.requestStockIR (Slot::B, (int) newValue);
     else if (parameterID == ids::osFactor || parameterID == ids::osMode)
-        postLatencyUpdate();
+        latencyNotifier.requestUpdate(); // host automation calls this on the audio thread
 }
 
-void AmpPluginProcessorBase::postLatencyUpdate()
+void AmpPluginProcessorBase::updateReportedLatency()
 {
-    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
-        return;
+    const auto latency = requestedLatencySamples();
 
-    juce::MessageManager::callAsync ([alive = aliveFlag, this]
-    {
-        if (! alive->load())
-            return;
-
-        const auto latency = requestedLatencySamples();
-
-        if (latency != getLatencySamples())
-            setLatencySamples (latency);
-    });
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
 }
 
 int AmpPluginProcessorBase::requestedLatencySamples() const

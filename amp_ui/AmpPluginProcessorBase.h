@@ -1,5 +1,6 @@
 #pragma once
 
+#include "amp_ui/LatencyNotifier.h"
 #include "amp_ui/SignalChain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -60,12 +61,13 @@ public:
 
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void postLatencyUpdate();
+    void updateReportedLatency();
     int requestedLatencySamples() const;
     void restoreSlot (amp_dsp::DualIRLoader::Slot slot, const juce::String& path, const std::atomic<float>* stockParameter);
 
     juce::String pluginName;
     std::shared_ptr<std::atomic<bool>> aliveFlag;
+    LatencyNotifier latencyNotifier;
 
 public:
     /** The engine's supply-sag level in dB after the last block, for the editor's meter. */

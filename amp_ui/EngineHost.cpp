@@ -4,8 +4,23 @@ namespace amp_ui
 {
 namespace
 {
-constexpr double switchFadeSeconds = 0.008;
-constexpr int minimumSwitchFade = 32;
+// The running configuration fades out over 5 ms. A shorter glide spreads each partial further:
+// on a quiet sustained tone, 2 ms puts over 20 dB more energy above 8 kHz than the steady sound
+// has, 5 ms about 5 dB; 10 ms adds none but doubles the dip, which at 5 + 5 ms passes as a breath
+// in the note rather than a gap.
+constexpr double fadeOutSeconds = 0.005;
+// A reset oversampler and engine rest in silence, so the new configuration needs no muted time to
+// settle as long as it hears no step: its input rises over 5 ms (the same trade-off as above), an
+// onset no filter or valve stage answers with a transient. Cut in at once, it clicks as loudly as
+// a cut-out would.
+constexpr double fadeInSeconds = 0.005;
+// At low host rates a fade still spans enough samples to be a glide, not a step.
+constexpr int minimumFadeSamples = 32;
+
+int fadeSamples (double sampleRate, double seconds)
+{
+    return juce::jmax (minimumFadeSamples, (int) std::floor (sampleRate * seconds));
+}
 
 /** Oversampling factor for a factor index: 2 for "2x", 8 for "8x", 4 for anything else. */
 int oversamplingFactor (int factorIndex)
@@ -54,7 +69,8 @@ void EngineHost::prepare (const juce::dsp::ProcessSpec& spec)
     activeFactor = requestedFactor.load();
     activeMode = requestedMode.load();
     prepareEngineForFactor();
-    switchFadeRemaining = 0;
+    outputFade.setLength (fadeSamples (spec.sampleRate, fadeOutSeconds));
+    inputFade.setLength (fadeSamples (spec.sampleRate, fadeInSeconds));
 }
 
 void EngineHost::reset()
@@ -66,43 +82,25 @@ void EngineHost::reset()
     if (engine != nullptr)
         engine->reset();
 
-    switchFadeRemaining = 0;
-}
-
-void EngineHost::applyPendingSwitch()
-{
-    if (engine == nullptr)
-        return;
-
-    if (requestedFactor.load() == activeFactor.load() && requestedMode.load() == activeMode.load())
-        return;
-
-    activeFactor = requestedFactor.load();
-    activeMode = requestedMode.load();
-
-    if (auto* oversampler = activeOversampler())
-        oversampler->reset();
-
-    prepareEngineForFactor();
-    switchFadeLength = juce::jmax (minimumSwitchFade, (int) std::floor (baseSpec.sampleRate * switchFadeSeconds));
-    switchFadeRemaining = switchFadeLength;
+    outputFade.jumpTo (true);
+    inputFade.jumpTo (true);
 }
 
 void EngineHost::process (const juce::dsp::AudioBlock<float>& block)
 {
-    if (engine == nullptr)
+    if (engine == nullptr || activeOversampler() == nullptr)
         return;
 
-    auto* oversampler = activeOversampler();
-
-    if (oversampler == nullptr)
-        return;
-
-    auto upsampled = oversampler->processSamplesUp (block);
-    engine->process (upsampled);
-    auto output = block;
-    oversampler->processSamplesDown (output);
-    applySwitchFade (block);
+    // A fade-out that ends inside the block splits it there, so the switch comes right after the
+    // first silent sample.
+    for (size_t done = 0; done < block.getNumSamples();)
+    {
+        followRequest();
+        const auto left = block.getNumSamples() - done;
+        const auto length = std::min (left, outputFade.samplesUntilSilent().value_or (left));
+        runEngine (block.getSubBlock (done, length));
+        done += length;
+    }
 }
 
 void EngineHost::prepareEngineForFactor()
@@ -129,16 +127,39 @@ juce::dsp::Oversampling<float>* EngineHost::activeOversampler() const
     return isValidChoice (mode, factor) ? oversamplers[(size_t) bankIndex (mode, factor)].get() : nullptr;
 }
 
-void EngineHost::applySwitchFade (const juce::dsp::AudioBlock<float>& block)
+void EngineHost::followRequest()
 {
-    for (size_t i = 0; i < block.getNumSamples() && switchFadeRemaining > 0; ++i)
-    {
-        const auto gain = 1.0f - (float) switchFadeRemaining / (float) switchFadeLength;
+    const auto changePending = requestedFactor.load() != activeFactor.load() || requestedMode.load() != activeMode.load();
 
-        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-            block.getChannelPointer (channel)[i] *= gain;
+    // A request taken back before the output is silent fades it in again with no switch.
+    if (changePending && outputFade.isSilent())
+        switchToRequested();
+    else
+        outputFade.glideTo (! changePending);
+}
 
-        --switchFadeRemaining;
-    }
+void EngineHost::switchToRequested()
+{
+    activeFactor = requestedFactor.load();
+    activeMode = requestedMode.load();
+
+    if (auto* oversampler = activeOversampler())
+        oversampler->reset();
+
+    prepareEngineForFactor();
+    outputFade.jumpTo (true);
+    inputFade.jumpTo (false);
+    inputFade.glideTo (true);
+}
+
+void EngineHost::runEngine (const juce::dsp::AudioBlock<float>& block)
+{
+    auto* oversampler = activeOversampler();
+    inputFade.apply (block);
+    auto upsampled = oversampler->processSamplesUp (block);
+    engine->process (upsampled);
+    auto output = block;
+    oversampler->processSamplesDown (output);
+    outputFade.apply (block);
 }
 } // namespace amp_ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "amp_dsp/AmpEngine.h"
+#include "amp_ui/RaisedCosineRamp.h"
 
 #include <array>
 #include <atomic>
@@ -8,8 +9,9 @@
 
 namespace amp_ui
 {
-/** Runs the amplifier engine inside the active one of six prebuilt oversamplers and fades its
-    output in after a switch of factor or filter kind. */
+/** Runs the amplifier engine inside the active one of six prebuilt oversamplers. A change of
+    factor or filter kind is made in silence: the running configuration's output fades out, the
+    switch happens, and the new configuration starts from rest with its input fading in. */
 struct EngineHost
 {
     /** Number of oversampling factors ("2x", "4x", "8x") and filter kinds (IIR, linear phase). */
@@ -20,13 +22,11 @@ struct EngineHost
         choice; allocates. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
-    /** Clears the oversamplers, the engine and the fade; frees nothing. */
+    /** Clears the oversamplers, the engine and the fades; frees nothing. */
     void reset();
 
-    /** Applies a pending change of factor or filter kind: reset, engine re-prepare, fade-in. */
-    void applyPendingSwitch();
-
-    /** Runs the engine stage on the block; skipped when there is no engine or no bank. */
+    /** Runs the engine stage on the block, following a requested change of factor or filter
+        kind; skipped when there is no engine or no bank. */
     void process (const juce::dsp::AudioBlock<float>& block);
 
     /** Prepares the engine for the active oversampling factor. */
@@ -42,11 +42,13 @@ struct EngineHost
     std::atomic<int> requestedMode { 0 };
     std::atomic<int> activeFactor { 1 };
     std::atomic<int> activeMode { 0 };
-    int switchFadeLength = 256;
-    int switchFadeRemaining = 0;
+    RaisedCosineRamp outputFade;
+    RaisedCosineRamp inputFade;
 
 private:
     juce::dsp::Oversampling<float>* activeOversampler() const;
-    void applySwitchFade (const juce::dsp::AudioBlock<float>& block);
+    void followRequest();
+    void switchToRequested();
+    void runEngine (const juce::dsp::AudioBlock<float>& block);
 };
 } // namespace amp_ui

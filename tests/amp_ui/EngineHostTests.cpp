@@ -1,5 +1,6 @@
 // The engine stage: the bank of six oversamplers, the engine prepared at the oversampled rate,
-// the switch of factor or filter kind on the audio thread with its linear fade-in, and the
+// the switch of factor or filter kind on the audio thread (the old output fades out, the switch
+// happens in silence, the new configuration's input fades in, every turn a glide), and the
 // latency of each bank entry.
 #include "amp_ui/EngineHost.h"
 #include "support/RecordingEngine.h"
@@ -31,12 +32,12 @@ std::vector<float> processMono (amp_ui::EngineHost& host, std::vector<float> sig
 
 struct Prepared
 {
-    explicit Prepared (int factor, int mode = 0)
+    explicit Prepared (int factor, int mode = 0, double sampleRate = rate)
     {
         host.engine = &engine;
         host.requestedFactor = factor;
         host.requestedMode = mode;
-        host.prepare ({ rate, blockSize, 1 });
+        host.prepare ({ sampleRate, blockSize, 1 });
     }
 
     emberlode_test::RecordingEngine engine;
@@ -59,59 +60,144 @@ TEST (EngineHost, PreparesTheEngineAtTheOversampledRate)
     }
 }
 
-TEST (EngineHost, SwitchFadesTheEngineOutputInLinearly)
+/** The ramps' gain after `step` of `length` samples on the way up: a raised cosine. */
+float raisedCosine (size_t step, size_t length)
 {
-    // Reference: a host prepared straight at 8x. Subject: prepared at 4x, then switched to 8x.
-    // The newly selected oversampler is reset and the engine passes audio unchanged, so the two
-    // outputs differ exactly by the fade gain.
-    Prepared reference (2);
+    return (float) (0.5 * (1.0 - std::cos (juce::MathConstants<double>::pi * (double) step / (double) length)));
+}
+
+TEST (EngineHost, SwitchFadesTheOldOutputOutAndTheNewInputIn)
+{
+    // With a pass-through engine the two configurations differ only in their oversamplers. The
+    // subject runs at 4x, is asked for 8x, and must give: the 4x output faded out to silence over
+    // 5 ms, then what a freshly prepared 8x host gives for the input faded in over 5 ms.
+    Prepared oldReference (1);
+    Prepared newReference (2);
     Prepared switched (1);
-    processMono (switched.host, std::vector<float> (blockSize, 0.0f));
+    const auto warmUp = testSignal (blockSize);
+    processMono (oldReference.host, warmUp);
+    processMono (switched.host, warmUp);
+
+    const auto fadeLength = (size_t) std::floor (rate * 0.005); // 240 samples
+    const auto signal = testSignal (blockSize);
+    const auto oldOutput = processMono (oldReference.host, signal);
+    auto fadedIn = std::vector<float> (signal.begin() + (long) fadeLength, signal.end());
+
+    for (size_t i = 0; i < fadedIn.size(); ++i)
+        fadedIn[i] *= i < fadeLength ? raisedCosine (i + 1, fadeLength) : 1.0f;
+
+    const auto newOutput = processMono (newReference.host, fadedIn);
 
     switched.host.requestedFactor = 2;
-    switched.host.applyPendingSwitch();
+    const auto output = processMono (switched.host, signal);
     EXPECT_EQ (switched.host.activeFactor.load(), 2);
     EXPECT_DOUBLE_EQ (switched.engine.lastSpec.sampleRate, 8.0 * rate);
 
-    const auto fadeLength = (size_t) std::floor (rate * 0.008); // 384 samples
-    ASSERT_EQ (switched.host.switchFadeLength, (int) fadeLength);
+    for (size_t i = 0; i < fadeLength; ++i)
+        ASSERT_NEAR (output[i], oldOutput[i] * raisedCosine (fadeLength - 1 - i, fadeLength), 1.0e-6f) << i;
 
-    const auto signal = testSignal (blockSize);
-    const auto expected = processMono (reference.host, signal);
-    const auto faded = processMono (switched.host, signal);
+    EXPECT_EQ (output[fadeLength - 1], 0.0f);
 
-    EXPECT_EQ (faded[0], 0.0f);
-
-    for (size_t i = 0; i < blockSize; ++i)
-    {
-        const auto gain = i < fadeLength ? 1.0f - (float) (fadeLength - i) / (float) fadeLength : 1.0f;
-        ASSERT_NEAR (faded[i], expected[i] * gain, 1.0e-6f) << i;
-    }
+    for (size_t i = fadeLength; i < blockSize; ++i)
+        ASSERT_NEAR (output[i], newOutput[i - fadeLength], 1.0e-6f) << i;
 }
 
 TEST (EngineHost, FadeSpansBlocksAndHasAFloorOfThirtyTwoSamples)
 {
-    Prepared prepared (1);
-    prepared.host.baseSpec.sampleRate = 2000.0; // 8 ms would be 16 samples
+    Prepared prepared (1, 0, 2000.0); // 5 ms would be 10 samples
+    const auto preparesBefore = prepared.engine.prepareCount;
     prepared.host.requestedMode = 1;
-    prepared.host.applyPendingSwitch();
-    EXPECT_EQ (prepared.host.switchFadeLength, 32);
 
     std::vector<float> ones (20, 1.0f);
     processMono (prepared.host, ones);
-    EXPECT_EQ (prepared.host.switchFadeRemaining, 12);
-    processMono (prepared.host, ones);
-    EXPECT_EQ (prepared.host.switchFadeRemaining, 0);
+    EXPECT_EQ (prepared.host.activeMode.load(), 0);
+    EXPECT_EQ (prepared.host.outputFade.samplesUntilSilent(), std::optional<size_t> (12));
+
+    const auto output = processMono (prepared.host, ones);
+    EXPECT_EQ (prepared.host.activeMode.load(), 1);
+    EXPECT_EQ (prepared.engine.prepareCount, preparesBefore + 1);
+    EXPECT_EQ (output[11], 0.0f);
 }
 
-TEST (EngineHost, NoFadeAfterPrepareAndNoSwitchWithoutAChange)
+/** Constant input through a pass-through engine: the output is the gain envelope itself, so a cut
+    shows as a step of about 1. */
+TEST (EngineHost, EveryTurnOfASwitchIsAGlide)
 {
+    struct Request
+    {
+        int atSample, factor, mode;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<Request> requests;
+        int finalFactor, finalMode, switches;
+    };
+
+    const Case cases[] = {
+        { "one change", { { 0, 2, 0 } }, 2, 0, 1 },
+        { "taken back while fading out", { { 0, 2, 0 }, { 100, 1, 0 } }, 1, 0, 0 },
+        { "taken back when nearly silent", { { 0, 0, 1 }, { 236, 1, 0 } }, 1, 0, 0 },
+        { "another change while fading in", { { 0, 2, 0 }, { 300, 0, 1 } }, 0, 1, 2 },
+        { "back to the start while fading in", { { 0, 2, 0 }, { 400, 1, 0 } }, 1, 0, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Prepared prepared (1);
+        const auto preparesBefore = prepared.engine.prepareCount;
+        processMono (prepared.host, std::vector<float> (blockSize, 1.0f));
+
+        // Short blocks, so each request lands where the case says.
+        constexpr int piece = 4;
+        auto previous = 1.0f;
+        auto largestStep = 0.0f;
+
+        for (int start = 0; start < 4 * (int) blockSize; start += piece)
+        {
+            for (const auto& request : c.requests)
+            {
+                if (request.atSample == start)
+                {
+                    prepared.host.requestedFactor = request.factor;
+                    prepared.host.requestedMode = request.mode;
+                }
+            }
+
+            for (const auto sample : processMono (prepared.host, std::vector<float> (piece, 1.0f)))
+            {
+                largestStep = std::max (largestStep, std::abs (sample - previous));
+                previous = sample;
+            }
+        }
+
+        EXPECT_LT (largestStep, 0.02f);
+        EXPECT_NEAR (previous, 1.0f, 1.0e-3f);
+        EXPECT_EQ (prepared.host.activeFactor.load(), c.finalFactor);
+        EXPECT_EQ (prepared.host.activeMode.load(), c.finalMode);
+        EXPECT_EQ (prepared.engine.prepareCount, preparesBefore + c.switches);
+    }
+}
+
+TEST (EngineHost, NoFadeAfterPrepareOrResetAndNoSwitchWithoutAChange)
+{
+    Prepared reference (1);
     Prepared prepared (1);
-    EXPECT_EQ (prepared.host.switchFadeRemaining, 0);
     const auto preparesBefore = prepared.engine.prepareCount;
-    prepared.host.applyPendingSwitch();
+    const auto signal = testSignal (blockSize);
+    EXPECT_EQ (processMono (prepared.host, signal), processMono (reference.host, signal));
     EXPECT_EQ (prepared.engine.prepareCount, preparesBefore);
-    EXPECT_EQ (prepared.host.switchFadeRemaining, 0);
+
+    // A reset in the middle of a fade-in (as releaseResources makes it) leaves nothing of the fade.
+    Prepared atTwoTimes (0);
+    prepared.host.requestedFactor = 0;
+    processMono (prepared.host, testSignal (300));
+    ASSERT_EQ (prepared.host.activeFactor.load(), 0);
+    prepared.host.reset();
+    atTwoTimes.host.reset();
+    EXPECT_EQ (processMono (prepared.host, signal), processMono (atTwoTimes.host, signal));
 }
 
 TEST (EngineHost, LatencyOfEachEntryIsItsOversamplersRounded)

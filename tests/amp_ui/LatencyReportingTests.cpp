@@ -1,6 +1,6 @@
 // The reported latency follows the oversampling choice: set by prepare, updated on the message
-// thread after a change of "os_factor" or "os_mode" (from the new choice, before any block), and a
-// callback still queued when the processor goes is harmless.
+// thread after a change of "os_factor" or "os_mode" (from the new choice, before any block), and an
+// update still due when the processor goes is harmless.
 #include "support/FrameUnderTest.h"
 #include "support/MessageLoop.h"
 
@@ -24,9 +24,9 @@ TEST (LatencyReporting, FollowsEveryChoiceAfterTheMessageThreadRuns)
         {
             frame.setParameterValue ("os_mode", (float) mode);
             frame.setParameterValue ("os_factor", (float) factor);
-            emberlode_test::runMessageLoopFor (settleMs);
+            const auto expected = frame.chain.host.latencySamplesFor (mode, factor);
 
-            EXPECT_EQ (frame.getLatencySamples(), frame.chain.host.latencySamplesFor (mode, factor)) << mode << " " << factor;
+            EXPECT_TRUE (emberlode_test::runMessageLoopUntil ([&] { return frame.getLatencySamples() == expected; })) << mode << " " << factor;
         }
     }
 
@@ -43,11 +43,10 @@ TEST (LatencyReporting, ChangeIsNotPostedSynchronously)
     frame.setParameterValue ("os_mode", 1.0f);
     EXPECT_EQ (frame.getLatencySamples(), before);
 
-    emberlode_test::runMessageLoopFor (settleMs);
-    EXPECT_NE (frame.getLatencySamples(), before);
+    EXPECT_TRUE (emberlode_test::runMessageLoopUntil ([&] { return frame.getLatencySamples() != before; }));
 }
 
-TEST (LatencyReporting, QueuedCallbackAfterDestructionIsHarmless)
+TEST (LatencyReporting, UpdateStillDueAtDestructionIsHarmless)
 {
     for (int round = 0; round < 20; ++round)
     {
@@ -59,6 +58,6 @@ TEST (LatencyReporting, QueuedCallbackAfterDestructionIsHarmless)
     }
 
     emberlode_test::runMessageLoopFor (settleMs);
-    SUCCEED() << "the callbacks found their processors gone and did nothing";
+    SUCCEED() << "no update ran for a processor that was gone";
 }
 } // namespace

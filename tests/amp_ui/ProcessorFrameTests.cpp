@@ -153,7 +153,7 @@ TEST (ProcessorFrame, NonFiniteInputNeverLeavesAndDoesNotSilenceWhatFollows)
     EXPECT_GT (next.getMagnitude (0, 512), 0.01f);
 }
 
-TEST (ProcessorFrame, EmptyBlockTakesParametersSwitchesAndPublishesSag)
+TEST (ProcessorFrame, EmptyBlockTakesParametersAndPublishesSag)
 {
     FrameUnderTest frame;
     frame.prepareToPlay (48000.0, 512);
@@ -164,11 +164,16 @@ TEST (ProcessorFrame, EmptyBlockTakesParametersSwitchesAndPublishesSag)
     juce::AudioBuffer<float> empty (2, 0);
     process (frame, empty);
 
-    EXPECT_EQ (frame.chain.host.activeFactor.load(), 0);
-    EXPECT_DOUBLE_EQ (frame.engine()->lastSpec.sampleRate, 96000.0);
-    EXPECT_EQ (frame.chain.host.switchFadeRemaining, 384);
+    EXPECT_EQ (frame.chain.host.requestedFactor.load(), 0);
     EXPECT_FLOAT_EQ (frame.chain.post.outputDb, -12.0f);
     EXPECT_FLOAT_EQ (frame.sagDb.load(), -1.5f);
+
+    // The switch itself waits for audio to fade out.
+    EXPECT_EQ (frame.chain.host.activeFactor.load(), 1);
+    auto audio = noiseBuffer (2, 512, 0.5f);
+    process (frame, audio);
+    EXPECT_EQ (frame.chain.host.activeFactor.load(), 0);
+    EXPECT_DOUBLE_EQ (frame.engine()->lastSpec.sampleRate, 96000.0);
 }
 
 TEST (ProcessorFrame, BlockLongerThanPreparedIsProcessedInPieces)

@@ -1,9 +1,11 @@
 // processBlock never allocates, locks or blocks: for every oversampling choice, across a switch
-// between them, mono and stereo, and for a block longer than the prepared maximum; host
-// automation of the built-in cabinets on the audio thread adds no allocation, free, lock or
-// blocking call to what the framework's own parameter notification costs, and the blocks that
-// then load and fade in the new cabinets make none.
+// between them, mono and stereo, and for a block longer than the prepared maximum. Host
+// automation of the built-in cabinets or of "os_factor" and "os_mode" on the audio thread adds no
+// allocation, free, lock or blocking call to what the framework's own parameter notification
+// costs; the blocks that then load and fade in the new cabinets make none, and the host still
+// learns the new latency.
 #include "plugin/TarnelAmpProcessor.h"
+#include "support/MessageLoop.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
@@ -91,13 +93,84 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesLocksOrBlocks)
     }
 }
 
-/** What one automated parameter change costs on this thread, the framework's notification included. */
-std::string costOfAutomating (TarnelAmpProcessor& processor, const char* id, float value)
+struct Counts
 {
+    long allocations, frees, locks, blockingCalls;
+
+    bool operator== (const Counts& other) const
+    {
+        return allocations == other.allocations && frees == other.frees && locks == other.locks && blockingCalls == other.blockingCalls;
+    }
+};
+
+void PrintTo (const Counts& counts, std::ostream* out)
+{
+    *out << "allocations " << counts.allocations << ", frees " << counts.frees << ", locks " << counts.locks
+         << ", blocking calls " << counts.blockingCalls;
+}
+
+/** What one automated change costs the calling thread: the call JUCE's VST3 wrapper makes for each
+    changed parameter at the start of a block. */
+Counts countsOfAutomating (TarnelAmpProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    const auto normalised = parameter->convertTo0to1 (value);
     const emberlode_test::RealtimeGuard guard;
-    setParameter (processor, id, value);
-    return "allocations " + std::to_string (guard.allocations()) + ", frees " + std::to_string (guard.frees()) + ", locks "
-           + std::to_string (guard.locks()) + ", blocking calls " + std::to_string (guard.blockingCalls());
+    parameter->setValueNotifyingHost (normalised);
+    return { guard.allocations(), guard.frees(), guard.locks(), guard.blockingCalls() };
+}
+
+TEST (RealtimeSafety, AutomatingTheOversamplingFromTheAudioThreadAddsNothing)
+{
+    TarnelAmpProcessor processor;
+    processor.prepareToPlay (48000.0, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::Random random (3);
+
+    const std::pair<const char*, float> changes[] = {
+        { "os_factor", 0.0f }, { "os_factor", 2.0f }, { "os_mode", 1.0f }, { "os_factor", 1.0f }, { "os_mode", 0.0f }, { "os_mode", 1.0f },
+    };
+
+    // Each change against the same call for a parameter the processor does not listen to: the
+    // framework's own listener bookkeeping takes its locks in both.
+    std::vector<std::pair<Counts, Counts>> measured;
+    std::thread audioThread ([&]
+    {
+        juce::MidiBuffer midi;
+        auto outputLevel = 0.0f;
+
+        for (const auto& [id, value] : changes)
+        {
+            outputLevel -= 1.0f;
+            measured.push_back ({ countsOfAutomating (processor, id, value), countsOfAutomating (processor, "output_level", outputLevel) });
+
+            for (int block = 0; block < 4; ++block)
+            {
+                fillNoise (buffer, random);
+                processor.processBlock (buffer, midi);
+            }
+        }
+    });
+    audioThread.join();
+
+    ASSERT_EQ (measured.size(), std::size (changes));
+
+    for (size_t i = 0; i < measured.size(); ++i)
+    {
+        const auto& [change, unheard] = measured[i];
+        SCOPED_TRACE (juce::String (changes[i].first) + " " + juce::String (changes[i].second));
+        EXPECT_EQ (change.allocations, 0);
+        EXPECT_EQ (change.frees, 0);
+        EXPECT_EQ (change.blockingCalls, 0);
+        EXPECT_EQ (change.locks, unheard.locks);
+        EXPECT_EQ (unheard.allocations + unheard.frees + unheard.blockingCalls, 0);
+    }
+
+    // The last choice (linear phase, 4x) reaches the host through the message thread.
+    const auto expected = processor.chain.host.latencySamplesFor (1, 1);
+    ASSERT_NE (expected, processor.chain.host.latencySamplesFor (0, 1));
+
+    EXPECT_TRUE (emberlode_test::runMessageLoopUntil ([&] { return processor.getLatencySamples() == expected; }));
 }
 
 TEST (RealtimeSafety, AutomatingTheStockCabinetsOnTheAudioThreadCostsNoMoreThanTheFrameworksNotification)
@@ -110,9 +183,8 @@ TEST (RealtimeSafety, AutomatingTheStockCabinetsOnTheAudioThreadCostsNoMoreThanT
     juce::Random random (3);
     juce::AudioBuffer<float> buffer (2, blockSize);
     warmUp (processor, buffer, random);
-    const auto framework = costOfAutomating (processor, "ir_blend", 0.25f);
-    EXPECT_NE (framework.find ("allocations 0, frees 0,"), std::string::npos) << framework;
-    EXPECT_NE (framework.find ("blocking calls 0"), std::string::npos) << framework;
+    const auto framework = countsOfAutomating (processor, "ir_blend", 0.25f);
+    EXPECT_EQ (framework.allocations + framework.frees + framework.blockingCalls, 0);
 
     // Each change differs from the slot's previous choice, so each one is a request.
     const float choices[] = { 0.0f, 1.0f, 2.0f, 2.0f, 1.0f, 0.0f, 0.0f, 1.0f };
@@ -121,7 +193,7 @@ TEST (RealtimeSafety, AutomatingTheStockCabinetsOnTheAudioThreadCostsNoMoreThanT
     {
         const auto* id = change % 2 == 0 ? "ir_a_stock" : "ir_b_stock";
         SCOPED_TRACE (juce::String (id) + " = " + juce::String (choices[change]));
-        EXPECT_EQ (costOfAutomating (processor, id, choices[change]), framework);
+        EXPECT_EQ (countsOfAutomating (processor, id, choices[change]), framework);
 
         // Blocks paced like a host's, long enough for the worker to load and fade the cabinet in.
         for (int block = 0; block < 10; ++block)
