@@ -69,6 +69,8 @@ void TarnelAmpEngine::prepare (const juce::dsp::ProcessSpec& spec)
         smoothers[index (p)].reset (sampleRate, toneRampSeconds);
 
     snapSmoothers();
+    // The snapped values may differ from those the laws were last evaluated for.
+    lawsValid = false;
     reset();
 }
 

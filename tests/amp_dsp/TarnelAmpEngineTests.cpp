@@ -298,6 +298,29 @@ TEST (Engine, NoRampRightAfterPrepare)
     }
 }
 
+TEST (Engine, PrepareTakesTheValuesSetSinceTheLastBlock)
+{
+    // An engine that has played, then had its channel and gain changed before a prepare, sounds
+    // exactly like one prepared with those values from the start.
+    TarnelAmpEngine played, fresh;
+    prepare (played, 96000);
+    auto before = guitarLike (4800, 96000);
+    juce::dsp::AudioBlock<float> beforeBlock (before);
+    played.process (beforeBlock);
+
+    const std::array<float, 6> changed { 0.0f, 0.9f, 0.5f, 0.6f, 0.25f, 0.6f };
+    prepare (played, 96000, changed);
+    prepare (fresh, 96000, changed);
+    auto a = guitarLike (4800, 96000), b = a;
+    juce::dsp::AudioBlock<float> blockA (a), blockB (b);
+    played.process (blockA);
+    fresh.process (blockB);
+
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < a.getNumSamples(); ++n)
+            ASSERT_EQ (a.getSample (c, n), b.getSample (c, n)) << c << " " << n;
+}
+
 TEST (Engine, ChannelSwitchCrossfadesOver15ms)
 {
     // During the fade both preamp paths contribute, each through the tone stack on states of its
