@@ -53,8 +53,22 @@ void AmpChannelState::reset()
     triodeStage1.reset();
     triodeStage2.reset();
     toneStack.reset();
+    triodeFadeCharges = {};
+    crossfading = false;
     topCut.reset();
     power.reset();
     outputHighPass.reset();
+}
+
+void AmpChannelState::changeCrossfade (bool bothPaths, double crossfade)
+{
+    // The path that joins starts from the states of the one that was playing, so that neither
+    // path sees the other's signal; the path that stays keeps its states in the stack.
+    if (bothPaths)
+        triodeFadeCharges = toneStack.getCharges();
+    else if (triodeActive (crossfade))
+        toneStack.setCharges (triodeFadeCharges);
+
+    crossfading = bothPaths;
 }
 } // namespace amp_dsp

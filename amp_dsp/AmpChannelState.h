@@ -17,6 +17,7 @@ struct AmpControls
     double bass = 0; ///< bass position, 0..1
     double treble = 0; ///< treble position, 0..1
     double crossfade = 0; ///< 0 = "Pentode", 1 = "Dual Triode"
+    double triodeShare = 0; ///< the dual-triode path's share of the mix; the pentode path has the rest
 };
 
 /** The complete amplifier of both audio channels, computed together: lane k of every wave is audio
@@ -46,6 +47,10 @@ struct AmpChannelState
         triodeStage1.forEachState (visit);
         triodeStage2.forEachState (visit);
         toneStack.forEachState (visit);
+
+        for (auto& charge : triodeFadeCharges)
+            visit (charge);
+
         topCut.forEachState (visit);
         power.forEachState (visit);
         outputHighPass.forEachState (visit);
@@ -74,18 +79,36 @@ struct AmpChannelState
         }
     }
 
+    /** Keeps a tone-stack state per path while both run: call it before the mix of every sample
+        in which both paths may run, and before a run of samples with one path. */
+    void followCrossfade (double crossfade)
+    {
+        const auto bothPaths = pentodeActive (crossfade) && triodeActive (crossfade);
+
+        if (bothPaths != crossfading)
+            changeCrossfade (bothPaths, crossfade);
+    }
+
     /** The mix of the active paths before the master volume, with the filter controls applied;
-        the tone stack runs once per active path, pentode first. */
+        the tone stack runs once per active path, pentode first. While both run, each path goes
+        through it on states of its own, as it would alone; bothPathsMayRun false leaves that out
+        for runs of samples in which one path runs. */
+    template <bool bothPathsMayRun>
     T mixPaths (T pentodeOut, T triodeOut, const AmpControls& controls)
     {
         const auto h = controls.crossfade;
+        const auto triodeShare = controls.triodeShare;
         T s = 0.0;
 
         if (pentodeActive (h))
-            s = (toneStackShare * toneStack.process (pentodeOut) + bypassShare * pentodeOut) * (1 - h);
+            s = (toneStackShare * toneStack.process (pentodeOut) + bypassShare * pentodeOut) * (1 - triodeShare);
 
         if (triodeActive (h))
-            s = s + toneStack.process (triodeOut) * h;
+        {
+            const auto toned = bothPathsMayRun && crossfading ? toneStack.process (triodeOut, triodeFadeCharges)
+                                                              : toneStack.process (triodeOut);
+            s = s + toned * triodeShare;
+        }
 
         return s;
     }
@@ -102,8 +125,10 @@ struct AmpChannelState
     ValveStageT<T> triodeStage1;
     /** Second stage of the "Dual Triode" channel. */
     ValveStageT<T> triodeStage2;
-    /** Shared by both channels; runs twice per sample while they crossfade. */
+    /** Shared by both channels; while they crossfade its own states are the pentode path's. */
     wdf::WdfPassiveToneStackT<T> toneStack;
+    /** The dual-triode path's tone-stack states while the channels crossfade. */
+    typename wdf::WdfPassiveToneStackT<T>::Charges triodeFadeCharges {};
     /** The "Top Cut" control. */
     wdf::WdfLowPassT<T> topCut;
     /** Power amplifier and supply sag. */
@@ -117,10 +142,13 @@ struct AmpChannelState
     static constexpr double topCutResistance = 22000.0;
 
 private:
+    void changeCrossfade (bool bothPaths, double crossfade);
+
     static constexpr double pentodeFadedOut = 0.999; // the pentode path runs below this crossfade
     static constexpr double triodeFadedOut = 0.001; // the dual-triode path runs above this crossfade
     static constexpr double toneStackShare = 0.55; // of the pentode path through the tone stack
     static constexpr double bypassShare = 0.45; // of the pentode path around it
     double appliedTopCutHz; // the top-cut frequency last written, NaN when none is
+    bool crossfading = false; // both paths ran at the last sample
 };
 } // namespace amp_dsp

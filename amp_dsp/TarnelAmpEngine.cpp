@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace amp_dsp
 {
@@ -68,6 +69,8 @@ void TarnelAmpEngine::prepare (const juce::dsp::ProcessSpec& spec)
         smoothers[index (p)].reset (sampleRate, toneRampSeconds);
 
     snapSmoothers();
+    // The snapped values may differ from those the laws were last evaluated for.
+    lawsValid = false;
     reset();
 }
 
@@ -107,6 +110,9 @@ void TarnelAmpEngine::advanceControls()
 
     if (moved (AmpParam::TopCut))
         controls.topCutHz = topCutLaw (now[index (AmpParam::TopCut)]);
+
+    if (moved (AmpParam::Channel))
+        controls.triodeShare = crossfadeLaw (now[index (AmpParam::Channel)]);
 
     controls.bass = std::clamp<double> (now[index (AmpParam::Bass)], 0, 1);
     controls.treble = std::clamp<double> (now[index (AmpParam::Treble)], 0, 1);
@@ -175,11 +181,16 @@ void TarnelAmpEngine::processChunk (float* const* data, std::size_t numChannels,
 
     // The preamp mix through the tone stack, master and top cut, then the power stage and the DC
     // blocker into the block.
-    const auto mixAndTopCut = [&] (std::size_t i, Wave pentodeOut, Wave triodeOut) {
+    const auto mixAndTopCut = [&] (std::size_t i, Wave pentodeOut, Wave triodeOut, auto bothPathsMayRun) {
         if constexpr (! atRest)
             channels.applyFilterControls (controlsAt (i));
 
-        return channels.applyTopCut (channels.mixPaths (pentodeOut, triodeOut, controlsAt (i)), controlsAt (i));
+        constexpr bool both = decltype (bothPathsMayRun)::value;
+
+        if constexpr (both)
+            channels.followCrossfade (controlsAt (i).crossfade);
+
+        return channels.applyTopCut (channels.mixPaths<both> (pentodeOut, triodeOut, controlsAt (i)), controlsAt (i));
     };
     const auto writeOutput = [&] (std::size_t i, Wave powered) {
         const auto out = channels.blockDc (powered);
@@ -201,13 +212,15 @@ void TarnelAmpEngine::processChunk (float* const* data, std::size_t numChannels,
     if (onePathThroughout)
     {
         // One preamp path for the whole chunk, as always between channel switches: every stage
-        // is a step of one pipeline, so the recursions of all of them overlap.
+        // is a step of one pipeline, so the recursions of all of them overlap. A fade that ended
+        // with the chunk before hands its tone-stack states over first.
+        channels.followCrossfade (controlsAt (0).crossfade);
         Signal curveInput, stageOut, nextCurveInput, preampOut, mixed;
         typename PowerStageT<Wave>::Run power (channels.power);
         const auto tail = [&] (auto&&... preampSteps) {
             runSkewed (
                 count, preampSteps...,
-                [&] (std::size_t i) { mixed[i] = mixAndTopCut (i, preampOut[i], preampOut[i]); },
+                [&] (std::size_t i) { mixed[i] = mixAndTopCut (i, preampOut[i], preampOut[i], std::false_type {}); },
                 [&] (std::size_t i) { mixed[i] = power.step (mixed[i]); },
                 [&] (std::size_t i) { writeOutput (i, mixed[i]); });
         };
@@ -254,7 +267,7 @@ void TarnelAmpEngine::processChunk (float* const* data, std::size_t numChannels,
     });
 
     for (std::size_t i = 0; i < count; ++i)
-        x[i] = mixAndTopCut (i, pentodeOut[i], triodeOut[i]);
+        x[i] = mixAndTopCut (i, pentodeOut[i], triodeOut[i], std::true_type {});
 
     channels.power.process (x.data(), count);
 

@@ -71,6 +71,10 @@ public:
     /** Top-cut frequency in Hz for a smoothed top cut t. */
     static double topCutLaw (double t);
 
+    /** The dual-triode path's share of the preamp mix at a smoothed channel crossfade h: a smooth
+        step from 0 to 1, level at both ends, so that a fade starts and ends without a corner. */
+    static double crossfadeLaw (double h) { return h * h * (3 - 2 * h); }
+
 private:
     /** Samples per chunk: each stage runs over a chunk before the next, so that the recursions of
         independent stages and channels overlap in the processor. */

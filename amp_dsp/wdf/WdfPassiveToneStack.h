@@ -52,6 +52,23 @@ public:
         visit (midCapacitor.state());
     }
 
+    /** What a signal leaves in the network: the treble, bass and mid capacitor states. */
+    using Charges = std::array<T, 3>;
+
+    /** The capacitor states of the signal process runs on. */
+    Charges getCharges() const
+    {
+        return { trebleCapacitor.getState(), bassCapacitor.getState(), midCapacitor.getState() };
+    }
+
+    /** Gives the signal process runs on these capacitor states. */
+    void setCharges (const Charges& charges)
+    {
+        trebleCapacitor.state() = charges[0];
+        bassCapacitor.state() = charges[1];
+        midCapacitor.state() = charges[2];
+    }
+
     /** Stores new control positions when one moved by more than the rebuild threshold. */
     void setControls (double bass, double mid, double treble)
     {
@@ -66,26 +83,11 @@ public:
     }
 
     /** One sample: the treble-wiper voltage times the make-up gain for source voltage vs. */
-    T process (T vs)
-    {
-        if (needsUpdate)
-            recomputeScattering();
+    T process (T vs) { return step (vs, trebleCapacitor.state(), bassCapacitor.state(), midCapacitor.state()); }
 
-        // The root's step written out: the source reflects vs and each capacitor its state; the
-        // scattered waves go back, the capacitors keep theirs and the source needs none.
-        const auto& scattering = root.getSMatrix();
-        const std::array<T, 4> a { vs, trebleCapacitor.state(), bassCapacitor.state(), midCapacitor.state() };
-        const auto scattered = [&a, &scattering] (std::size_t i) {
-            return scattering[i][0] * a[0] + scattering[i][1] * a[1] + scattering[i][2] * a[2] + scattering[i][3] * a[3];
-        };
-        trebleCapacitor.state() = scattered (1);
-        bassCapacitor.state() = scattered (2);
-        midCapacitor.state() = scattered (3);
-
-        const auto v = outputCoefficients[0] * a[0] + outputCoefficients[1] * a[1] + outputCoefficients[2] * a[2]
-                       + outputCoefficients[3] * a[3];
-        return wdft::lanes::zeroIfNotFinite (v * params.makeupGain);
-    }
+    /** One sample of another signal through the same network, whose capacitor states are held in
+        charges: the stack's own states do not move, so each signal is filtered as it would be alone. */
+    T process (T vs, Charges& charges) { return step (vs, charges[0], charges[1], charges[2]); }
 
     /** Rebuilds the scattering matrix and output coefficients from the present values. */
     void recomputeScattering();
@@ -113,6 +115,27 @@ public:
     static constexpr double rebuildThreshold = 1e-5;
 
 private:
+    T step (T vs, T& trebleState, T& bassState, T& midState)
+    {
+        if (needsUpdate)
+            recomputeScattering();
+
+        // The root's step written out: the source reflects vs and each capacitor its state; the
+        // scattered waves go back, the capacitors keep theirs and the source needs none.
+        const auto& scattering = root.getSMatrix();
+        const std::array<T, 4> a { vs, trebleState, bassState, midState };
+        const auto scattered = [&a, &scattering] (std::size_t i) {
+            return scattering[i][0] * a[0] + scattering[i][1] * a[1] + scattering[i][2] * a[2] + scattering[i][3] * a[3];
+        };
+        trebleState = scattered (1);
+        bassState = scattered (2);
+        midState = scattered (3);
+
+        const auto v = outputCoefficients[0] * a[0] + outputCoefficients[1] * a[1] + outputCoefficients[2] * a[2]
+                       + outputCoefficients[3] * a[3];
+        return wdft::lanes::zeroIfNotFinite (v * params.makeupGain);
+    }
+
     using Source = wdft::ResistiveVoltageSourceT<T>;
     using Capacitor = wdft::CapacitorT<T>;
     using Root = wdft::RootRtypeAdaptor<T, NoOpImpedanceCalc, Source, Capacitor, Capacitor, Capacitor>;

@@ -175,10 +175,14 @@ struct PowerStage
     }
 };
 
+// While the preamp channels crossfade each path has a tone stack of its own: the dual-triode
+// path's starts from the states of the stack that was playing, and when the pentode path has
+// faded out the stack takes the dual-triode path's states back.
 struct Channel
 {
     ValveStage pentode, triode1, triode2;
-    std::unique_ptr<amp_dsp::wdf::WdfPassiveToneStack> toneStack;
+    std::unique_ptr<amp_dsp::wdf::WdfPassiveToneStack> toneStack, triodeFadeStack;
+    bool crossfading = false;
     LowPass topCut;
     PowerStage power;
     HighPass outputHighPass;
@@ -188,12 +192,36 @@ struct Channel
           triode1 ({ 68000, 22e-9, 1000000, 120e-12, 28, 3.2, 1.2, 1.48, 0.13, 1.05, 220, 0.36 }, rate),
           triode2 ({ 100000, 22e-9, 470000, 130e-12, 24, 2.1, 1.15, 1.42, 0.14, 1.05, 180, 0.25 }, rate),
           toneStack (std::make_unique<amp_dsp::wdf::WdfPassiveToneStack>()),
+          triodeFadeStack (std::make_unique<amp_dsp::wdf::WdfPassiveToneStack>()),
           power (rate)
     {
-        toneStack->setParams (amp_dsp::wdf::ToneStackParams::engineVoicing());
-        toneStack->prepare (rate);
+        for (auto* stack : { toneStack.get(), triodeFadeStack.get() })
+        {
+            stack->setParams (amp_dsp::wdf::ToneStackParams::engineVoicing());
+            stack->prepare (rate);
+        }
+
         topCut.rate = outputHighPass.rate = rate;
         outputHighPass.setCutoff (std::min (12.0, 0.45 * rate), 100000);
+    }
+
+    static void copyStates (amp_dsp::wdf::WdfPassiveToneStack& from, amp_dsp::wdf::WdfPassiveToneStack& to)
+    {
+        std::array<double, 3> states;
+        auto* state = states.data();
+        from.forEachState ([&state] (double& s) { *state++ = s; });
+        state = states.data();
+        to.forEachState ([&state] (double& s) { s = *state++; });
+    }
+
+    void followCrossfade (bool bothPaths, bool triodeOn)
+    {
+        if (bothPaths && ! crossfading)
+            copyStates (*toneStack, *triodeFadeStack);
+        else if (! bothPaths && crossfading && triodeOn)
+            copyStates (*triodeFadeStack, *toneStack);
+
+        crossfading = bothPaths;
     }
 };
 
@@ -229,28 +257,32 @@ public:
             const auto master = 0.08 + 2.35 * (std::pow (10.0, 1.45 * v[5]) - 1) / (std::pow (10.0, 1.45) - 1);
             const auto topCutHz = 18000 * std::pow (7.0 / 90.0, v[4]);
             const auto bass = std::clamp (v[2], 0.0, 1.0), treble = std::clamp (v[3], 0.0, 1.0), h = v[0];
+            const auto triodeShare = h * h * (3 - 2 * h); // a smooth step: no corner where a fade starts or ends
 
             for (int j = 0; j < std::min (numChannels, 2); ++j)
             {
                 auto& ch = j == 0 ? left : right;
                 ch.toneStack->setControls (bass, 0.5, treble);
+                ch.triodeFadeStack->setControls (bass, 0.5, treble);
                 const auto fc = topCutHz > 0.45 * rate ? 0.45 * rate : std::max (topCutHz, 20.0);
                 ch.topCut.r = 22000;
                 ch.topCut.c = std::max (1 / (2 * pi * fc * 22000), 1e-12);
                 const auto x = static_cast<double> (data[j][i]) * drive;
                 double s = 0;
+                const auto pentodeOn = h < 0.999, triodeOn = h > 0.001;
+                ch.followCrossfade (pentodeOn && triodeOn, triodeOn);
 
-                if (h < 0.999)
+                if (pentodeOn)
                 {
                     const auto y0 = ch.pentode.process (x);
                     const auto t0 = ch.toneStack->process (y0);
-                    s = (0.55 * t0 + 0.45 * y0) * (1 - h);
+                    s = (0.55 * t0 + 0.45 * y0) * (1 - triodeShare);
                 }
 
-                if (h > 0.001)
+                if (triodeOn)
                 {
                     const auto y2 = ch.triode2.process (1.35 * ch.triode1.process (x));
-                    s = s + ch.toneStack->process (y2) * h;
+                    s = s + (pentodeOn ? ch.triodeFadeStack : ch.toneStack)->process (y2) * triodeShare;
                 }
 
                 auto cut = ch.topCut.process (s * master);

@@ -56,7 +56,8 @@ using amp_dsp::Encoding;
 using emberlode_test::nameOf;
 using emberlode_test::useEncoding;
 
-// One parameter change per chunk: every control moves, the channel switches both ways.
+// One parameter change per chunk: every control moves, the channel switches both ways and once
+// back in the middle of a fade.
 struct Move
 {
     int atSample;
@@ -81,7 +82,8 @@ TEST_P (EngineExactness, FollowsTheLiteralModelSampleBySample)
                                     { at (0.2), AmpParam::TopCut, 1.0f },   { at (0.25), AmpParam::Master, 1.0f },
                                     { at (0.3), AmpParam::Bass, 0.8f },     { at (0.35), AmpParam::Channel, 0.7f },
                                     { at (0.36), AmpParam::Gain, 0.2f },    { at (0.4), AmpParam::TopCut, 0.0f },
-                                    { at (0.45), AmpParam::Channel, 0.2f }, { at (0.5), AmpParam::Treble, 0.1f } };
+                                    { at (0.45), AmpParam::Channel, 0.2f }, { at (0.455), AmpParam::Channel, 0.9f },
+                                    { at (0.5), AmpParam::Treble, 0.1f } };
 
     TarnelAmpEngine engine;
     if (! useEncoding (engine, encoding))
@@ -240,6 +242,14 @@ TEST (Engine, LawsHitTheirStatedPoints)
     EXPECT_NEAR (TarnelAmpEngine::topCutLaw (0.0), 18000, 1e-9);
     EXPECT_NEAR (TarnelAmpEngine::topCutLaw (0.5), 5020, 1);
     EXPECT_NEAR (TarnelAmpEngine::topCutLaw (1.0), 1400, 1e-9);
+
+    // The crossfade is exact at its ends, where the channels run alone, and level there.
+    EXPECT_EQ (TarnelAmpEngine::crossfadeLaw (0.0), 0.0);
+    EXPECT_EQ (TarnelAmpEngine::crossfadeLaw (1.0), 1.0);
+    EXPECT_EQ (TarnelAmpEngine::crossfadeLaw (0.5), 0.5);
+    EXPECT_NEAR (TarnelAmpEngine::crossfadeLaw (0.25) + TarnelAmpEngine::crossfadeLaw (0.75), 1.0, 1e-15);
+    EXPECT_LT (TarnelAmpEngine::crossfadeLaw (0.001), 1e-5);
+    EXPECT_GT (TarnelAmpEngine::crossfadeLaw (0.999), 1 - 1e-5);
 }
 
 struct RampCase
@@ -288,11 +298,34 @@ TEST (Engine, NoRampRightAfterPrepare)
     }
 }
 
+TEST (Engine, PrepareTakesTheValuesSetSinceTheLastBlock)
+{
+    // An engine that has played, then had its channel and gain changed before a prepare, sounds
+    // exactly like one prepared with those values from the start.
+    TarnelAmpEngine played, fresh;
+    prepare (played, 96000);
+    auto before = guitarLike (4800, 96000);
+    juce::dsp::AudioBlock<float> beforeBlock (before);
+    played.process (beforeBlock);
+
+    const std::array<float, 6> changed { 0.0f, 0.9f, 0.5f, 0.6f, 0.25f, 0.6f };
+    prepare (played, 96000, changed);
+    prepare (fresh, 96000, changed);
+    auto a = guitarLike (4800, 96000), b = a;
+    juce::dsp::AudioBlock<float> blockA (a), blockB (b);
+    played.process (blockA);
+    fresh.process (blockB);
+
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < a.getNumSamples(); ++n)
+            ASSERT_EQ (a.getSample (c, n), b.getSample (c, n)) << c << " " << n;
+}
+
 TEST (Engine, ChannelSwitchCrossfadesOver15ms)
 {
-    // During the fade both preamp paths and two tone-stack runs per sample contribute (the literal
-    // model shows the exact mix); here: the output leaves the pure pentode sound within the fade and
-    // arrives at the pure dual-triode sound at its end.
+    // During the fade both preamp paths contribute, each through the tone stack on states of its
+    // own (the literal model shows the exact mix); here: the output leaves the pure pentode sound
+    // within the fade and arrives at the pure dual-triode sound at its end.
     constexpr double rate = 96000;
     const auto fade = static_cast<int> (0.015 * rate);
     TarnelAmpEngine switching, pentode, triode;

@@ -1,6 +1,7 @@
 // Pins down the R-type tone stack: its response equals the circuit's own (nodal analysis in the
 // s-domain under the bilinear map), the pot laws and 100-ohm floors, the 1e-5 rebuild threshold,
-// decay of DC, a matrix built for the prepared rate, and two runs per sample acting as two samples.
+// decay of DC, a matrix built for the prepared rate, two runs per sample acting as two samples, and
+// a second signal on capacitor states of its own filtered as it would be alone.
 #include "amp_dsp/wdf/WdfPassiveToneStack.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,35 @@ TEST (ToneStack, TwoRunsInOneSampleActAsTwoSamples)
         EXPECT_EQ (first, b->process (std::sin (0.07 * n)));
         EXPECT_EQ (second, b->process (0.5 * std::cos (0.05 * n)));
     }
+}
+
+TEST (ToneStack, ASecondSignalOnStatesOfItsOwnIsFilteredAsAlone)
+{
+    // The stack and a copy of its states filter two signals side by side, as two stacks would:
+    // each result is bit for bit that of a stack that saw only its own signal.
+    auto both = engineStack (96000, 0.3, 0.7);
+    auto first = engineStack (96000, 0.3, 0.7);
+    auto second = engineStack (96000, 0.3, 0.7);
+    const auto firstSignal = [] (int n) { return std::sin (0.07 * n); };
+    const auto secondSignal = [] (int n) { return -0.8 * std::sin (0.05 * n + 1); };
+
+    for (int n = 0; n < 300; ++n)
+        EXPECT_EQ (both->process (firstSignal (n)), first->process (firstSignal (n)));
+
+    auto charges = both->getCharges();
+    second->setCharges (charges);
+
+    for (int n = 300; n < 900; ++n)
+    {
+        EXPECT_EQ (both->process (firstSignal (n)), first->process (firstSignal (n))) << n;
+        EXPECT_EQ (both->process (secondSignal (n), charges), second->process (secondSignal (n))) << n;
+    }
+
+    // Handing the second signal's states to the stack continues it without a seam.
+    both->setCharges (charges);
+
+    for (int n = 900; n < 1000; ++n)
+        EXPECT_EQ (both->process (secondSignal (n)), second->process (secondSignal (n))) << n;
 }
 
 TEST (ToneStack, ResetClearsStateAndParamsKeepTheirLimits)
