@@ -130,6 +130,11 @@ void PluginSession::prepare (int inputChannels, int outputChannels)
     // Offline, as a DAW's export: the plug-in then has its cabinets in place before each block.
     hosted->setOffline (true);
     hosted->prepare (sampleRate, blockSize);
+
+    // The plug-in reports the latency of an oversampling choice set before the prepare through
+    // a message, which a host's event loop delivers; the queued messages need only be run.
+    constexpr int latencyMessagesMs = 200;
+    emberlode_host::HostRuntime::runMessagesFor (latencyMessagesMs);
 }
 
 std::vector<std::uint8_t> PluginSession::saveState() const { return hosted->saveState(); }
