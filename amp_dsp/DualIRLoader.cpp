@@ -5,6 +5,7 @@
 #include "amp_dsp/StockIR.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -54,6 +55,55 @@ void DualIRLoader::requestFileIR (Slot slot, const juce::File& file)
     }
 
     notify();
+}
+
+void DualIRLoader::restoreFileIR (Slot slot, const juce::File& file, int stockIndex)
+{
+    auto& record = requests[indexOf (slot)];
+    record.requestStock (stockIndex);
+
+    {
+        const std::lock_guard<std::mutex> lock (stateLock);
+        record.requestFile (file, true);
+    }
+
+    notify();
+}
+
+bool DualIRLoader::waitForInstalls (int timeoutMs)
+{
+    // Before the first prepare the worker installs nothing.
+    if (! prepared.load())
+        return false;
+
+    std::unique_lock<std::mutex> lock (stateLock);
+    return jobFinished.wait_for (lock, std::chrono::milliseconds (timeoutMs), [this] { return installsAreSettled(); });
+}
+
+bool DualIRLoader::installsAreSettled() const
+{
+    for (size_t index = 0; index < slots.size(); ++index)
+        if (! requests[index].isSettled() && ! slots[index].isSwapping())
+            return false;
+
+    return true;
+}
+
+DualIRLoader::FileProblem DualIRLoader::getSlotFileProblem (Slot slot) const
+{
+    juce::File unused;
+
+    {
+        const std::lock_guard<std::mutex> lock (stateLock);
+        const auto& record = requests[indexOf (slot)];
+
+        if (! record.hasFailed())
+            return FileProblem::none;
+
+        unused = record.latest()->request.file;
+    }
+
+    return unused.existsAsFile() ? FileProblem::unreadable : FileProblem::missing;
 }
 
 juce::File DualIRLoader::getSlotFile (Slot slot) const
@@ -192,12 +242,19 @@ void DualIRLoader::run()
 
 bool DualIRLoader::serveSlot (Slot slot)
 {
+    // A slot that primes or fades in a response waits for processed audio; leaving its request
+    // pending meanwhile keeps it from holding up the other slot's.
+    if (slots[indexOf (slot)].isSwapping())
+        return false;
+
     const auto job = takePendingRequest (slot);
 
     if (! job.has_value())
         return false;
 
-    if (auto decoded = decodeImpulseResponse (job->request))
+    auto failed = false;
+
+    if (auto decoded = decodeOrStandIn (slot, job->request, failed))
     {
         const auto target = readFormat();
         auto response = resampleImpulseResponse (std::move (decoded->samples),
@@ -207,7 +264,30 @@ bool DualIRLoader::serveSlot (Slot slot)
         handOver (slot, std::move (response), (int) std::lround (decoded->sampleRate), *job, target.generation);
     }
 
+    finishJob (slot, job->number, failed);
     return true;
+}
+
+std::optional<DecodedImpulseResponse> DualIRLoader::decodeOrStandIn (Slot slot, const IRRequest& request, bool& failed)
+{
+    auto decoded = decodeImpulseResponse (request);
+    failed = request.isFile && ! decoded.has_value();
+
+    // A file that cannot be used never leaves a slot without a cabinet.
+    if (failed && (request.stockReplacesHeard || ! slots[indexOf (slot)].holdsResponse()))
+        return decodeImpulseResponse ({ false, request.stockIndex, {} });
+
+    return decoded;
+}
+
+void DualIRLoader::finishJob (Slot slot, juce::uint64 number, bool failed)
+{
+    {
+        const std::lock_guard<std::mutex> lock (stateLock);
+        requests[indexOf (slot)].finish (number, failed);
+    }
+
+    jobFinished.notify_all();
 }
 
 std::optional<DualIRLoader::Job> DualIRLoader::takePendingRequest (Slot slot)

@@ -9,13 +9,15 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 
 namespace amp_dsp
 {
 /** The two-slot cabinet stage. Requests and queries come from the message thread (a stock request
-    also from the audio thread under host automation) and never wait for a load; a worker thread
+    also from the audio thread under host automation) and never wait for a load (only
+    waitForInstalls does, for callers that may block); a worker thread
     decodes, converts and installs each response in the slot's standby convolver; process and the
     setters run on the audio thread and never lock or allocate. */
 class DualIRLoader : public juce::Thread
@@ -26,6 +28,14 @@ public:
     {
         A = 0,
         B = 1
+    };
+
+    /** Why the slot's most recent request, a user file, is not what it plays. */
+    enum class FileProblem
+    {
+        none,      // it plays (or is about to play) the file, or its request is a built-in cabinet
+        missing,   // there is no such file on this machine
+        unreadable // the file exists but could not be decoded
     };
 
     /** Creates both slots and starts the worker; no response is loaded yet. */
@@ -41,6 +51,20 @@ public:
 
     /** Asks for a user WAV file; ignored when the file does not exist as a file. */
     void requestFileIR (Slot slot, const juce::File& file);
+
+    /** Asks for a user file that a restored state names, whether or not it exists here: the file
+        stays the slot's request (and saved path), and where it cannot be used the slot plays the
+        built-in cabinet stockIndex in its place. */
+    void restoreFileIR (Slot slot, const juce::File& file, int stockIndex);
+
+    /** Blocks until the worker has installed (or found it cannot use) the most recent request of
+        each slot, at most timeoutMs; a slot still priming or fading in a response is not waited
+        for, since that only advances with processed audio. True when nothing was left. May lock
+        and wait: never call it on a real-time audio thread. */
+    bool waitForInstalls (int timeoutMs);
+
+    /** Whether the slot's most recent request is a user file that the worker could not use. */
+    FileProblem getSlotFileProblem (Slot slot) const;
 
     /** The file of the slot's most recent request, or an empty file after a stock request. */
     juce::File getSlotFile (Slot slot) const;
@@ -90,6 +114,9 @@ private:
 
     void run() override;
     bool serveSlot (Slot slot);
+    std::optional<DecodedImpulseResponse> decodeOrStandIn (Slot slot, const IRRequest& request, bool& failed);
+    void finishJob (Slot slot, juce::uint64 number, bool failed);
+    bool installsAreSettled() const;
     std::optional<Job> takePendingRequest (Slot slot);
     FormatSnapshot readFormat();
     bool waitForStandby (IRSlot& slot);
@@ -101,6 +128,7 @@ private:
     std::array<IRSlot, 2> slots;
     std::array<IRRequestRecord, 2> requests; // their file requests and the worker's side guarded by stateLock
     mutable std::mutex stateLock;
+    std::condition_variable jobFinished; // with stateLock: the worker is done with a request
 
     // Held by the worker while it installs into a standby convolver, and by prepare and reset,
     // which re-prepare or clear all four: the two never overlap. The worker waits for a swap in

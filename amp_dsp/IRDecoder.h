@@ -12,11 +12,16 @@ struct IRRequest
     /** True for a user file, false for a built-in cabinet. */
     bool isFile = false;
 
-    /** The built-in cabinet; any index outside the table means entry 0. */
+    /** The built-in cabinet; any index outside the table means entry 0. For a user file, the
+        built-in cabinet the slot plays when the file cannot be used. */
     int stockIndex = 0;
 
     /** The user file; only read when isFile is true. */
     juce::File file;
+
+    /** For a user file: true has its built-in cabinet replace even a response the slot plays when
+        the file cannot be used (a restored project's choice); false only fills a slot that has none. */
+    bool stockReplacesHeard = false;
 };
 
 /** A decoded response at the rate it was recorded at. */

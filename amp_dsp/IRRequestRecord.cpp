@@ -17,10 +17,11 @@ void IRRequestRecord::requestStock (int stockIndex)
     }
 }
 
-void IRRequestRecord::requestFile (const juce::File& file)
+void IRRequestRecord::requestFile (const juce::File& file, bool stockReplacesHeard)
 {
     latestFileNumber = requestCount.fetch_add (1, std::memory_order_relaxed) + 1;
     latestFile = file;
+    latestFileReplacesHeard = stockReplacesHeard;
 }
 
 std::optional<IRRequestRecord::Numbered> IRRequestRecord::latest() const
@@ -31,10 +32,11 @@ std::optional<IRRequestRecord::Numbered> IRRequestRecord::latest() const
     if (stockNumber == 0 && latestFileNumber == 0)
         return std::nullopt;
 
-    if (latestFileNumber > stockNumber)
-        return Numbered { { true, 0, latestFile }, latestFileNumber };
-
     const auto stockIndex = (int) (stock & ((juce::uint64 { 1 } << indexBits) - 1));
+
+    if (latestFileNumber > stockNumber)
+        return Numbered { { true, stockIndex, latestFile, latestFileReplacesHeard }, latestFileNumber };
+
     return Numbered { { false, stockIndex, {} }, stockNumber };
 }
 
@@ -47,8 +49,28 @@ std::optional<IRRequestRecord::Numbered> IRRequestRecord::take()
 
     takenNumber = current->number;
     reloadWanted = false;
+    inProgress = true;
     return current;
 }
 
 void IRRequestRecord::requestReload() { reloadWanted = true; }
+
+void IRRequestRecord::finish (juce::uint64 number, bool failed)
+{
+    finishedNumber = number;
+    failedNumber = failed ? number : 0;
+    inProgress = false;
+}
+
+bool IRRequestRecord::isSettled() const
+{
+    const auto current = latest();
+    return ! current.has_value() || (current->number == finishedNumber && ! reloadWanted && ! inProgress);
+}
+
+bool IRRequestRecord::hasFailed() const
+{
+    const auto current = latest();
+    return current.has_value() && current->number == failedNumber;
+}
 } // namespace amp_dsp

@@ -28,8 +28,9 @@ public:
         the first one). */
     void requestStock (int stockIndex);
 
-    /** Caller holds stateLock: asks for a user file. */
-    void requestFile (const juce::File& file);
+    /** Caller holds stateLock: asks for a user file, with the most recent built-in cabinet as the
+        one to play when the file cannot be used (see IRRequest::stockReplacesHeard). */
+    void requestFile (const juce::File& file, bool stockReplacesHeard = false);
 
     /** Caller holds stateLock: the most recent request, or none before the first. */
     std::optional<Numbered> latest() const;
@@ -41,6 +42,16 @@ public:
     /** Caller holds stateLock: has the worker load the most recent request again. */
     void requestReload();
 
+    /** Caller holds stateLock: the worker is done with the request it took last; failed says that
+        it was a file it could not use. */
+    void finish (juce::uint64 number, bool failed);
+
+    /** Caller holds stateLock: true when the worker is done with the most recent request. */
+    bool isSettled() const;
+
+    /** Caller holds stateLock: true when the most recent request is a file the worker could not use. */
+    bool hasFailed() const;
+
 private:
     static constexpr int indexBits = 8;
 
@@ -48,8 +59,12 @@ private:
     std::atomic<juce::uint64> latestStock { 0 }; // its number above indexBits, the table index below; 0 before any
     juce::File latestFile;
     juce::uint64 latestFileNumber = 0;
+    bool latestFileReplacesHeard = false;
     juce::uint64 takenNumber = 0;
+    juce::uint64 finishedNumber = 0;
+    juce::uint64 failedNumber = 0;
     bool reloadWanted = false;
+    bool inProgress = false;
 
     static_assert (std::atomic<juce::uint64>::is_always_lock_free, "a stock request must not lock");
 };

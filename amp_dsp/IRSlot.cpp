@@ -127,6 +127,18 @@ void IRSlot::installInStandby (juce::AudioBuffer<float>&& response, const juce::
 
 bool IRSlot::isResponseWaiting() const { return handoff.load (std::memory_order_acquire) == Ready; }
 
+bool IRSlot::isSwapping() const
+{
+    const auto state = handoff.load (std::memory_order_acquire);
+    return state == Priming || state == Crossfading;
+}
+
+bool IRSlot::holdsResponse() const
+{
+    // The hand-off word first: the audio thread sets hasResponse before it releases the word.
+    return handoff.load (std::memory_order_acquire) != Idle || hasResponse.load (std::memory_order_relaxed);
+}
+
 int IRSlot::getSourceRate() const { return sourceRate.load(); }
 
 void IRSlot::process (const juce::dsp::AudioBlock<const float>& dry)
@@ -135,7 +147,7 @@ void IRSlot::process (const juce::dsp::AudioBlock<const float>& dry)
 
     const auto wet = leadingBlock (wetBuffer, dry.getNumChannels(), dry.getNumSamples());
 
-    if (! hasResponse)
+    if (! hasResponse.load (std::memory_order_relaxed))
     {
         wet.copyFrom (dry);
         return;
@@ -166,11 +178,11 @@ void IRSlot::takeWaitingResponse()
 
     const auto withoutFade = swapWithoutFade.exchange (false);
 
-    if (! hasResponse)
+    if (! hasResponse.load (std::memory_order_relaxed))
     {
         // Nothing but the dry input was heard: there is no cabinet sound to keep up meanwhile.
         activeIndex = 1 - activeIndex;
-        hasResponse = true;
+        hasResponse.store (true, std::memory_order_relaxed);
         handoff.store (Idle, std::memory_order_release);
         return;
     }

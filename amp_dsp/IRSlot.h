@@ -61,6 +61,13 @@ public:
     /** True while a newly installed response waits for the audio thread's next block to take it. */
     bool isResponseWaiting() const;
 
+    /** True while the audio thread primes or fades in a new response: the standby convolver
+        cannot be claimed until enough audio has been processed. */
+    bool isSwapping() const;
+
+    /** Worker side: true when the slot plays a response or has one waiting for the next block. */
+    bool holdsResponse() const;
+
     /** Source rate, rounded, of the response the slot plays or is about to play (48000 before any). */
     int getSourceRate() const;
 
@@ -82,7 +89,7 @@ private:
     int activeIndex = 0;
     std::atomic<int> handoff { Idle };
     std::atomic<int> sourceRate;
-    bool hasResponse = false;
+    std::atomic<bool> hasResponse { false }; // written by the audio thread only
     std::atomic<bool> swapWithoutFade { true };
     int incomingHistory = 0;   // input samples the waiting response needs heard; written before Ready
     int primingRemaining = 0;  // audio thread: input samples the standby still needs before it is heard

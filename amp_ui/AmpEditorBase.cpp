@@ -73,6 +73,19 @@ void fillAndOutline (juce::Graphics& g, juce::Rectangle<float> area, float corne
 
 juce::String statusLine (const juce::String& prefix, const amp_dsp::DualIRLoader& loader, amp_dsp::DualIRLoader::Slot slot)
 {
+    using FileProblem = amp_dsp::DualIRLoader::FileProblem;
+
+    // The rate would be that of the built-in cabinet playing in the file's place, so it is left out.
+    switch (loader.getSlotFileProblem (slot))
+    {
+        case FileProblem::missing:
+            return prefix + "missing: " + loader.getSlotFile (slot).getFileName();
+        case FileProblem::unreadable:
+            return prefix + "could not read: " + loader.getSlotFile (slot).getFileName();
+        case FileProblem::none:
+            break;
+    }
+
     return prefix + loader.getSlotName (slot) + " (" + juce::String (loader.getSlotSourceRate (slot)) + " Hz)";
 }
 } // namespace

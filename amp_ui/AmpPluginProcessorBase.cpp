@@ -21,6 +21,12 @@ constexpr double lowestUsableRate = 1000.0, fallbackRate = 48000.0;
 constexpr int minimumBlockSize = 64;
 constexpr int maximumChannels = 2;
 constexpr float switchOnThreshold = 0.5f;
+// Built-in cabinets install in milliseconds; a long user file may take longer to convert, and
+// then arrives during playback as any later request does.
+constexpr int installWaitOnPrepareMs = 2000;
+// Offline, a request made between blocks is in place at the next block, so an export is the same
+// every time; the bound keeps a worker that never finishes from stalling the export for good.
+constexpr int installWaitOfflineMs = 10000;
 
 const juce::Identifier stateType { "VELLUMAR_STATE" };
 const juce::Identifier irAPathProperty { "irAPath" };
@@ -250,6 +256,7 @@ void AmpPluginProcessorBase::prepareToPlay (double sampleRate, int maximumExpect
     chain.host.prepare (spec);
     chain.cabinet.prepare (spec);
     chain.post.prepare (spec);
+    chain.cabinet.waitForInstalls (installWaitOnPrepareMs);
 
     setLatencySamples (chain.activeLatencySamples());
 }
@@ -265,6 +272,10 @@ void AmpPluginProcessorBase::releaseResources()
 void AmpPluginProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
+
+    // Only offline may a block wait: the host then allows it.
+    if (isNonRealtime())
+        chain.cabinet.waitForInstalls (installWaitOfflineMs);
 
     const auto inputChannels = getTotalNumInputChannels();
     const auto outputChannels = getTotalNumOutputChannels();
@@ -418,9 +429,13 @@ int AmpPluginProcessorBase::requestedLatencySamples() const
 
 void AmpPluginProcessorBase::restoreSlot (Slot slot, const juce::String& path, const std::atomic<float>* stockParameter)
 {
-    if (path.isNotEmpty() && isAbsoluteFilePath (path) && juce::File (path).existsAsFile())
-        chain.cabinet.requestFileIR (slot, juce::File (path));
-    else if (stockParameter != nullptr)
-        chain.cabinet.requestStockIR (slot, (int) stockParameter->load());
+    const auto stockIndex = stockParameter != nullptr ? (int) stockParameter->load() : 0;
+
+    // A file missing on this machine stays the slot's choice, to be saved again: the project may
+    // be opened where it exists. A directory names no cabinet at all.
+    if (isAbsoluteFilePath (path) && ! juce::File (path).isDirectory())
+        chain.cabinet.restoreFileIR (slot, juce::File (path), stockIndex);
+    else
+        chain.cabinet.requestStockIR (slot, stockIndex);
 }
 } // namespace amp_ui

@@ -137,6 +137,84 @@ TEST (DualIRLoader, AFileItCannotUseShowsItsNameKeepsTheSoundAndTheWorkerServesT
     }
 }
 
+TEST (DualIRLoader, AFileItCannotUseNeverLeavesASlotWithoutACabinet)
+{
+    // With no response yet, or when a restored project names it, the slot plays its built-in
+    // choice in the file's place; the file stays the request and says why it is not heard.
+    using FileProblem = amp_dsp::DualIRLoader::FileProblem;
+    const FixtureFolder folder;
+    const auto text = folder.path ("notes.wav");
+    text.replaceWithText ("not a sound");
+    const auto heardBefore = folder.gain ("cab.wav", 0.5f, 48000.0);
+
+    const auto firstBlocks = [] (LoaderRig& rig)
+    {
+        rig.prepare (48000.0);
+        EXPECT_TRUE (rig.loader.waitForInstalls (emberlode_test::pollDeadlineMs));
+        std::vector<float> out;
+
+        for (auto block = 0; block < 40; ++block)
+        {
+            const auto& processed = rig.processConstant (block == 0 ? 1.0f : 0.0f); // an impulse
+            out.insert (out.end(), processed.getReadPointer (0), processed.getReadPointer (0) + processed.getNumSamples());
+        }
+
+        return out;
+    };
+
+    LoaderRig stockOnly;
+    stockOnly.loader.requestStockIR (Slot::A, 2);
+    const auto stockSound = firstBlocks (stockOnly);
+
+    struct Case
+    {
+        const char* name;
+        bool restored;
+        juce::File file;
+        FileProblem problem;
+    };
+
+    const Case cases[] = {
+        { "chosen, unreadable", false, text, FileProblem::unreadable },
+        { "restored, unreadable", true, text, FileProblem::unreadable },
+        { "restored, missing", true, folder.path ("gone.wav"), FileProblem::missing },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LoaderRig rig;
+        rig.loader.requestStockIR (Slot::A, 2);
+
+        if (c.restored)
+            rig.loader.restoreFileIR (Slot::A, c.file, 2);
+        else
+            rig.loader.requestFileIR (Slot::A, c.file);
+
+        EXPECT_EQ (firstBlocks (rig), stockSound);
+        EXPECT_EQ (rig.loader.getSlotFile (Slot::A), c.file);
+        EXPECT_EQ (rig.loader.getSlotFileProblem (Slot::A), c.problem);
+    }
+
+    // A slot that already plays a response keeps it when the user picks a file it cannot use,
+    // but a restored project's choice stands for the built-in cabinet.
+    for (const auto restored : { false, true })
+    {
+        LoaderRig rig;
+        rig.prepare (48000.0);
+        rig.loader.requestFileIR (Slot::A, heardBefore);
+        ASSERT_TRUE (rig.processUntilOutput (0.5f));
+
+        if (restored)
+            rig.loader.restoreFileIR (Slot::A, text, 2);
+        else
+            rig.loader.requestFileIR (Slot::A, text);
+
+        ASSERT_TRUE (rig.loader.waitForInstalls (emberlode_test::pollDeadlineMs));
+        EXPECT_EQ (rig.loader.isResponseWaiting (Slot::A), restored) << (restored ? "restored" : "chosen");
+    }
+}
+
 TEST (DualIRLoader, AStockIndexOutsideTheTableLoadsTheFirstCabinet)
 {
     LoaderRig rig;

@@ -1,7 +1,8 @@
 // The 50 ms timer and the file chooser's completion: the status lines are empty until the timer
 // first runs, then name each slot's response and its source rate; once they are set, the timer
 // repaints nothing but the meter, 20 times a second; a chosen existing file is requested for its
-// slot and shows at the next tick; a directory, a vanished path or a cancel changes nothing.
+// slot and shows at the next tick; a directory, a vanished path or a cancel changes nothing; a
+// restored file that is missing or cannot be read is named as such.
 #include "support/JucePrinters.h"
 #include "support/MessageLoop.h"
 #include "support/TarnelEditorUnderTest.h"
@@ -175,5 +176,23 @@ TEST (AmpEditorBaseStatus, LineShowsTheFilesOwnRateOnceTheLoaderHasInstalledIt)
     EXPECT_EQ (statusOf (underTest, "irBStatusLabel"), "IR B: Room 44k (44100 Hz)");
     EXPECT_EQ (statusOf (underTest, "irAStatusLabel"), "IR A: 1x12 Open Alnico (48000 Hz)");
     underTest.processor.releaseResources();
+}
+TEST (AmpEditorBaseStatus, LineSaysWhenARestoredFileIsMissingOrCannotBeRead)
+{
+    ScratchFolder scratch;
+    const auto unreadable = scratch.folder.getChildFile ("broken cab.wav");
+    ASSERT_TRUE (unreadable.replaceWithText ("not a sound"));
+
+    TarnelEditorUnderTest underTest;
+    ASSERT_NE (underTest.editor, nullptr);
+    auto& processor = underTest.processor;
+    processor.chain.cabinet.restoreFileIR (Slot::A, scratch.folder.getChildFile ("my-cab.wav"), 1);
+    processor.chain.cabinet.restoreFileIR (Slot::B, unreadable, 0);
+    processor.prepareToPlay (48000.0, 256);
+    emberlode_test::runMessageLoopFor (oneTickMs);
+
+    EXPECT_EQ (statusOf (underTest, "irAStatusLabel"), "IR A: missing: my-cab.wav");
+    EXPECT_EQ (statusOf (underTest, "irBStatusLabel"), "IR B: could not read: broken cab.wav");
+    processor.releaseResources();
 }
 } // namespace

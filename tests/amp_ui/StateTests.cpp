@@ -1,5 +1,6 @@
 // The saved state: the blob layout of a fresh instance, the user file paths it carries, what a
-// restore does with existing, deleted and relative paths, and blobs that must change nothing.
+// restore does with existing, deleted, undecodable and relative paths (a deleted or undecodable
+// one is kept and the stock choice plays in its place), and blobs that must change nothing.
 #include "plugin/TarnelAmpProcessor.h"
 
 #include <gtest/gtest.h>
@@ -129,12 +130,6 @@ TEST (SavedState, PathsWithMarkupCharactersLoadAfterARestore)
 
 TEST (SavedState, PathsThatNameNoUsableFileFallBackToTheStockChoice)
 {
-    juce::String deletedPath;
-    {
-        ImpulseFile gone;
-        deletedPath = gone.file.getFile().getFullPathName();
-    }
-
     // A relative path must not resolve against the host's working directory, even where a file of
     // that name happens to exist there.
     const auto besideTheHost = juce::File::getCurrentWorkingDirectory().getChildFile ("emberlode-relative-state-test.wav");
@@ -142,7 +137,6 @@ TEST (SavedState, PathsThatNameNoUsableFileFallBackToTheStockChoice)
     const juce::ScopeGuard removeIt { [&] { besideTheHost.deleteFile(); } };
 
     const juce::String unusable[] = {
-        deletedPath,
         besideTheHost.getFileName(),
         "./" + besideTheHost.getFileName(),
         juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName(), // a directory
@@ -157,6 +151,73 @@ TEST (SavedState, PathsThatNameNoUsableFileFallBackToTheStockChoice)
         EXPECT_EQ (processor.chain.cabinet.getSlotFile (Slot::A), juce::File());
         EXPECT_EQ (processor.chain.cabinet.getSlotName (Slot::A), "4x12 Closed Heavy");
         EXPECT_EQ (stateXml (saveState (processor))->getStringAttribute ("irAPath"), "");
+    }
+}
+
+/** Channel 0 of the first blocks after a prepare, for a pluck on both channels. */
+std::vector<float> firstBlocks (TarnelAmpProcessor& processor)
+{
+    constexpr int blockSize = 256, blocks = 20;
+    processor.prepareToPlay (48000.0, blockSize);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    std::vector<float> out;
+
+    for (auto index = 0; index < blocks; ++index)
+    {
+        for (auto i = 0; i < blockSize; ++i)
+            for (auto channel = 0; channel < 2; ++channel)
+                block.setSample (channel, i, 0.3f * std::sin (0.05f * (float) (index * blockSize + i)));
+
+        processor.processBlock (block, midi);
+        out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
+    }
+
+    return out;
+}
+
+TEST (SavedState, AFileThatCannotBeUsedKeepsItsPathAndPlaysTheStockChoiceInItsPlace)
+{
+    using FileProblem = amp_dsp::DualIRLoader::FileProblem;
+    juce::String deletedPath;
+    {
+        ImpulseFile gone;
+        deletedPath = gone.file.getFile().getFullPathName();
+    }
+
+    const ImpulseFile undecodable;
+
+    TarnelAmpProcessor stock;
+    restore (stock, stateWith ("VELLUMAR_STATE", ""));
+    const auto stockSound = firstBlocks (stock);
+
+    TarnelAmpProcessor bypassed;
+    restore (bypassed, stateWith ("VELLUMAR_STATE", ""));
+    setParameter (bypassed, "cab_bypass", 1.0f);
+    const auto bypassSound = firstBlocks (bypassed);
+    ASSERT_NE (stockSound, bypassSound);
+
+    const std::pair<juce::String, FileProblem> cases[] = {
+        { deletedPath, FileProblem::missing },
+        { undecodable.file.getFile().getFullPathName(), FileProblem::unreadable },
+    };
+
+    for (const auto& [path, problem] : cases)
+    {
+        SCOPED_TRACE (path);
+        TarnelAmpProcessor processor;
+        restore (processor, stateWith ("VELLUMAR_STATE", path));
+
+        EXPECT_EQ (firstBlocks (processor), stockSound);
+        EXPECT_EQ (processor.chain.cabinet.getSlotFileProblem (Slot::A), problem);
+        EXPECT_EQ (processor.chain.cabinet.getSlotFile (Slot::A).getFullPathName(), path);
+
+        // Saved again, and again after the next restore, until the user chooses something else.
+        TarnelAmpProcessor reopened;
+        restore (reopened, saveState (processor));
+        EXPECT_EQ (stateXml (saveState (reopened))->getStringAttribute ("irAPath"), path);
+        setParameter (reopened, "ir_a_stock", 0.0f);
+        EXPECT_EQ (stateXml (saveState (reopened))->getStringAttribute ("irAPath"), "");
     }
 }
 

@@ -1,7 +1,9 @@
 // emberlode-render end to end, through the real bundle: a render is the input's length plus the
 // plug-in's tail at the input's rate, lines up with the input whatever the oversampling latency,
 // is finite and audible; every kind of --set reaches the plug-in and is heard; a user response
-// in slot B is heard through the state's path field; a saved state reproduces a render; a
+// in slot B is heard through the state's path field; renders come out byte for byte the same run
+// after run; a state naming a missing or unreadable response says so on stderr, renders with the
+// stock cabinet and keeps the path; a saved state reproduces a render; a
 // 24-bit file is limited and says so while a float file keeps the overs; the summary line, the
 // demo, --list-params, --help and --bench say what they should.
 #include "SavedStateEditor.h"
@@ -11,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 
@@ -259,6 +264,66 @@ TEST (RenderTool, ASavedStateReproducesTheRenderAndLaterSetsChangeIt)
     EXPECT_NEAR (values["output_level"], -3.0, 1.0e-4);
     EXPECT_NEAR (values["tarnel_gain"], 8.0, 1.0e-4);
     EXPECT_NEAR (values["os_factor"], 0.0, 1.0e-4);
+}
+
+TEST (RenderTool, RendersAreByteForByteTheSameRunAfterRun)
+{
+    // A user response at another rate is converted on the plug-in's worker while the tool goes
+    // straight on to render: each run must still start with both cabinets in place.
+    const render_test::ScratchFolder folder;
+    writeClip (folder.file ("in.wav"), render_test::tone (rate, 1, (int) rate / 4, 196.0, 0.3f));
+    writeClip (folder.file ("response.wav"), render_test::impulse (44100.0, 2, 4096, 30, 0.5f));
+    const std::vector<std::string> settings { "--ir-b", folder.file ("response.wav"), "--set", "ir_blend=0.5", "--set", "ir_a_stock=4x12 Closed Heavy" };
+
+    auto first = std::vector<std::string> { folder.file ("in.wav"), folder.file ("first.wav") };
+    first.insert (first.end(), settings.begin(), settings.end());
+    renderOk (first);
+    const auto reference = render_test::fileBytes (folder.file ("first.wav"));
+
+    for (auto run = 0; run < 5; ++run)
+    {
+        auto again = std::vector<std::string> { folder.file ("in.wav"), folder.file ("again.wav") };
+        again.insert (again.end(), settings.begin(), settings.end());
+        renderOk (again);
+        EXPECT_EQ (render_test::fileBytes (folder.file ("again.wav")), reference) << "run " << run;
+    }
+}
+
+TEST (RenderTool, AStateNamingAnIrItCannotPlaySaysSoAndKeepsThePath)
+{
+    const render_test::ScratchFolder folder;
+    writeClip (folder.file ("in.wav"), render_test::tone (rate, 1, (int) rate / 8, 330.0, 0.2f));
+    writeClip (folder.file ("response.wav"), render_test::impulse (rate, 1, 512, 0, 0.5f));
+    renderOk ({ folder.file ("in.wav"), folder.file ("out.wav"), "--ir-a", folder.file ("response.wav"), "--save-state", folder.file ("state") });
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> spoil;
+        const char* said;
+    };
+
+    const Case cases[] = {
+        { "missing", [&] { std::filesystem::remove (folder.file ("response.wav")); }, "which does not exist" },
+        { "unreadable", [&] { std::ofstream (folder.file ("response.wav")) << "not audio"; }, "which cannot be read" },
+    };
+
+    const auto path = std::filesystem::absolute (folder.file ("response.wav")).lexically_normal().string();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.spoil();
+        const auto run = renderOk ({ folder.file ("in.wav"), folder.file ("out.wav"), "--state", folder.file ("state"), "--save-state",
+                                     folder.file ("resaved") });
+        EXPECT_NE (run.standardError.find ("the state names " + path + " for IR A, " + c.said), std::string::npos) << run.standardError;
+        EXPECT_NE (run.standardError.find ("the slot plays its stock cabinet"), std::string::npos) << run.standardError;
+
+        std::string error;
+        const auto resaved = emberlode_host::readSavedState (render_test::fileBytes (folder.file ("resaved")), error);
+        ASSERT_TRUE (resaved.has_value()) << error;
+        EXPECT_EQ (resaved->irAPath, path);
+    }
 }
 
 TEST (RenderTool, TwentyFourBitOutputIsLimitedAndCountedWhileFloatKeepsTheOvers)

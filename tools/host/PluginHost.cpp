@@ -221,6 +221,8 @@ void HostedPlugin::prepare (double sampleRate, int blockSize)
     impl->instance->prepareToPlay (sampleRate, blockSize);
 }
 
+void HostedPlugin::setOffline (bool offline) { impl->instance->setNonRealtime (offline); }
+
 void HostedPlugin::release() { impl->instance->releaseResources(); }
 
 void HostedPlugin::process (float* const* channels, int numChannels, int numSamples)

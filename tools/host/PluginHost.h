@@ -111,6 +111,9 @@ public:
     /** Activates processing at a rate and largest block size. */
     void prepare (double sampleRate, int blockSize);
 
+    /** Whether the following prepare and blocks run offline (as an export) or in real time. */
+    void setOffline (bool offline);
+
     /** Deactivates processing. */
     void release();
 

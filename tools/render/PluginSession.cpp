@@ -3,7 +3,6 @@
 #include "Diagnostics.h"
 #include "ParameterAssignment.h"
 #include "PluginLocator.h"
-#include "PluginSettle.h"
 #include "ToolError.h"
 
 #include "PluginHost.h"
@@ -28,12 +27,21 @@ std::vector<std::uint8_t> readBytes (const std::string& path)
     return { std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>() };
 }
 
-void warnAboutMissingFile (const std::string& slot, const std::string& path)
+/** Says so when the state names a user response the plug-in cannot play; the plug-in then
+    plays the slot's stock cabinet and keeps the path. */
+void warnAboutUnusableFile (const std::string& slot, const std::string& path)
 {
     std::error_code error;
+    emberlode_host::AudioClip response;
+    std::string reason;
 
-    if (! path.empty() && ! std::filesystem::is_regular_file (path, error))
+    if (path.empty())
+        return;
+
+    if (! std::filesystem::is_regular_file (path, error))
         printNote ("the state names " + path + " for IR " + slot + ", which does not exist; the slot plays its stock cabinet");
+    else if (! emberlode_host::readWavFile (path, response, reason))
+        printNote ("the state names " + path + " for IR " + slot + ", which cannot be read (" + reason + "); the slot plays its stock cabinet");
 }
 
 /** The absolute path of a user response after checking that it is a WAV file the plug-in can
@@ -80,8 +88,8 @@ void PluginSession::restoreStateFile (const std::string& path)
     if (! state || state->rootTag != stateRootTag)
         throw ToolError (path + ": not a saved " + hosted->info().name + " state" + (state ? "" : " (" + error + ")"));
 
-    warnAboutMissingFile ("A", state->irAPath);
-    warnAboutMissingFile ("B", state->irBPath);
+    warnAboutUnusableFile ("A", state->irAPath);
+    warnAboutUnusableFile ("B", state->irBPath);
     hosted->restoreState (bytes);
 }
 
@@ -119,10 +127,14 @@ void PluginSession::prepare (int inputChannels, int outputChannels)
         throw ToolError ("the plug-in refuses " + std::to_string (inputChannels) + " input and " + std::to_string (outputChannels)
                          + " output channels");
 
+    // Offline, as a DAW's export: the plug-in then has its cabinets in place before each block.
+    hosted->setOffline (true);
     hosted->prepare (sampleRate, blockSize);
 
-    if (! settlePlugin())
-        printNote ("the plug-in was still busy loading after the time limit; rendering anyway");
+    // The plug-in reports the latency of an oversampling choice set before the prepare through
+    // a message, which a host's event loop delivers; the queued messages need only be run.
+    constexpr int latencyMessagesMs = 200;
+    emberlode_host::HostRuntime::runMessagesFor (latencyMessagesMs);
 }
 
 std::vector<std::uint8_t> PluginSession::saveState() const { return hosted->saveState(); }

@@ -43,8 +43,7 @@ public:
         holds them; a slot without a new path keeps what it had. */
     void loadUserResponses (const std::optional<std::string>& irAPath, const std::optional<std::string>& irBPath);
 
-    /** Activates processing for a channel layout of the main buses, and waits until the plug-in
-        is ready. */
+    /** Activates offline processing for a channel layout of the main buses. */
     void prepare (int inputChannels, int outputChannels);
 
     /** The state a host would now store. */
