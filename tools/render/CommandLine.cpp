@@ -86,7 +86,8 @@ void checkCombination (Options& options, const Seen& seen, const std::vector<std
     if (options.command != Command::render && ! seen.renderOnlyOptions.empty())
         throw UsageError (seen.renderOnlyOptions.front() + " only applies to rendering");
 
-    if (options.command == Command::listParameters || options.command == Command::benchmark)
+    if (options.command == Command::listParameters || options.command == Command::benchmark
+        || options.command == Command::switchClicks)
     {
         if (! positional.empty())
             throw UsageError (seen.commandFlags.front() + " takes no file, got \"" + positional.front() + "\"");
@@ -148,6 +149,8 @@ Options parseCommandLine (const std::vector<std::string>& arguments)
             command (Command::listParameters);
         else if (name == "--bench")
             command (Command::benchmark);
+        else if (name == "--switch-clicks")
+            command (Command::switchClicks);
         else if (name == "--demo-di")
             command (Command::writeDemoDi);
         else if (name == "--demo")
@@ -196,6 +199,7 @@ std::string usageText()
   emberlode-render --demo-di [--float] DI.wav  write the built-in demo itself (dry, 48 kHz mono)
   emberlode-render --list-params               show every parameter ID with its range and default
   emberlode-render --bench [--seconds S]       measure the plug-in's real-time factor
+  emberlode-render --switch-clicks             measure whether automated switches click
   emberlode-render --help
 
 Rendering runs Emberlode.vst3 through its VST3 interface at the input's sample rate, mono or

@@ -14,6 +14,7 @@ enum class Command
     render,
     listParameters,
     benchmark,
+    switchClicks,
     writeDemoDi,
     help
 };

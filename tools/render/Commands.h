@@ -17,4 +17,7 @@ void runListParameters (const Options& options);
 
 /** Measures the plug-in's real-time factor for every oversampling choice, mono and stereo. */
 void runBenchmark (const Options& options);
+
+/** Prints how much each automated switch of channel, oversampling and cabinet clicks. */
+void runSwitchClicks (const Options& options);
 } // namespace emberlode_render

@@ -27,6 +27,7 @@ void runCommand (const emberlode_render::Options& options)
     {
         case Command::listParameters: return emberlode_render::runListParameters (options);
         case Command::benchmark: return emberlode_render::runBenchmark (options);
+        case Command::switchClicks: return emberlode_render::runSwitchClicks (options);
         case Command::render: return emberlode_render::runRender (options);
         case Command::writeDemoDi:
         case Command::help: return;
