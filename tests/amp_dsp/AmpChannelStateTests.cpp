@@ -7,7 +7,8 @@
 // rates the plug-in gives it at 48 kHz, 192 kHz with the default 4x oversampling and 96 kHz at
 // 2x, on host blocks oversampled: parameters arrive between them.
 #include "amp_dsp/TarnelAmpEngine.h"
-#include "support/SwitchClick.h"
+
+#include "ClickMetrics.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ std::vector<float> render (const CrossfadeCase& c)
     return { buffer.getReadPointer (0), buffer.getReadPointer (0) + length };
 }
 
-emberlode_test::SwitchClick measure (const CrossfadeCase& c)
+emberlode_render::SwitchFigures measure (const CrossfadeCase& c)
 {
     const Timing timing (c);
     const auto switched = render (c);
@@ -98,14 +99,14 @@ emberlode_test::SwitchClick measure (const CrossfadeCase& c)
     const auto before = render (steady);
     steady.from = steady.to = c.to;
     const auto after = render (steady);
-    return emberlode_test::measureSwitch (switched, before, after, timing.rate, highBandHz, (std::size_t) timing.switchAt,
+    return emberlode_render::compareWithSteady (switched, before, after, timing.rate, highBandHz, (std::size_t) timing.switchAt,
                                           switched.size());
 }
 
 class ChannelCrossfade : public ::testing::TestWithParam<CrossfadeCase>
 {
 protected:
-    emberlode_test::SwitchClick measureAndRecord()
+    emberlode_render::SwitchFigures measureAndRecord()
     {
         const auto click = measure (GetParam());
         RecordProperty ("stepRatio", std::to_string (click.stepRatio));

@@ -4,7 +4,8 @@
 // renders' at the channel before and after. The cabinet is bypassed so that its background load
 // cannot land in one render and not in another; the cabinet itself does not move.
 #include "plugin/TarnelAmpProcessor.h"
-#include "support/SwitchClick.h"
+
+#include "ClickMetrics.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST_P (ChannelSwitchThroughThePlugin, DoesNotClick)
     const auto c = GetParam();
     const auto switched = render (c.fromItem, c.toItem);
     const auto first = (std::size_t) (switchBlock * blockSize), end = switched.size();
-    const auto click = emberlode_test::measureSwitch (switched, render (c.fromItem, c.fromItem), render (c.toItem, c.toItem),
+    const auto click = emberlode_render::compareWithSteady (switched, render (c.fromItem, c.fromItem), render (c.toItem, c.toItem),
                                                       rate, highBandHz, first, end);
 
     RecordProperty ("stepRatio", std::to_string (click.stepRatio));

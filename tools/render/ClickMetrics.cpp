@@ -77,6 +77,17 @@ double highBandEnergy (const std::vector<float>& signal, double sampleRate, doub
     return energy;
 }
 
+SwitchFigures compareWithSteady (const std::vector<float>& switched, const std::vector<float>& steadyBefore,
+                                 const std::vector<float>& steadyAfter, double sampleRate, double highBandHz, std::size_t first,
+                                 std::size_t end)
+{
+    const auto steadyStep = std::max (largestStep (steadyBefore, first, end), largestStep (steadyAfter, first, end));
+    const auto steadyEnergy = std::max (highBandEnergy (steadyBefore, sampleRate, highBandHz, first, end),
+                                        highBandEnergy (steadyAfter, sampleRate, highBandHz, first, end));
+    return { largestStep (switched, first, end) / steadyStep,
+             10.0 * std::log10 (highBandEnergy (switched, sampleRate, highBandHz, first, end) / steadyEnergy) };
+}
+
 double relativeDifference (const std::vector<float>& a, const std::vector<float>& b, std::size_t first, std::size_t end)
 {
     double largest = 0, peak = 0;

@@ -15,6 +15,18 @@ double largestStep (const std::vector<float>& signal, std::size_t first, std::si
     runs over the whole signal, so its own start has settled long before first. */
 double highBandEnergy (const std::vector<float>& signal, double sampleRate, double cutoffHz, std::size_t first, std::size_t end);
 
+/** A switch as heard over [first, end): its largest step relative to the larger of the steady
+    renders' largest steps, and its energy above highBandHz in dB over the larger steady one's. */
+struct SwitchFigures
+{
+    double stepRatio;
+    double highBandRiseDb;
+};
+
+SwitchFigures compareWithSteady (const std::vector<float>& switched, const std::vector<float>& steadyBefore,
+                                 const std::vector<float>& steadyAfter, double sampleRate, double highBandHz, std::size_t first,
+                                 std::size_t end);
+
 /** The largest |a[n] - b[n]| over [first, end) relative to b's peak there. */
 double relativeDifference (const std::vector<float>& a, const std::vector<float>& b, std::size_t first, std::size_t end);
 } // namespace emberlode_render

@@ -118,13 +118,10 @@ SwitchClick measure (const std::string& bundle, SteadyRenders& steady, const Swi
     const auto& after = steady.at (with (group.heardWith, id, to));
     const auto end = switchFrame + measuredFrames;
 
+    const auto figures = compareWithSteady (switched, before, after, sampleRate, highBandHz, switchFrame, end);
     SwitchClick click { id, from, to };
-    click.stepRatio = largestStep (switched, switchFrame, end)
-                      / std::max (largestStep (before, switchFrame, end), largestStep (after, switchFrame, end));
-    click.highBandRiseDb = 10.0
-                           * std::log10 (highBandEnergy (switched, sampleRate, highBandHz, switchFrame, end)
-                                         / std::max (highBandEnergy (before, sampleRate, highBandHz, switchFrame, end),
-                                                     highBandEnergy (after, sampleRate, highBandHz, switchFrame, end)));
+    click.stepRatio = figures.stepRatio;
+    click.highBandRiseDb = figures.highBandRiseDb;
     click.settledDifference = relativeDifference (switched, after, renderFrames - settledFrames, renderFrames);
     click.steadyDifference = relativeDifference (before, after, renderFrames - settledFrames, renderFrames);
     return click;
