@@ -1,5 +1,6 @@
 # Debian's JUCE 7.0.5 as the build uses it: a copy of its module tree, made at configure time in the
-# build tree, with two lines of the VST3 plug-in wrapper's process() changed (README, "Building").
+# build tree, with two lines of the VST3 plug-in wrapper's process() changed and the parameters'
+# listener lists replaced by one that the audio thread calls without a lock (README, "Building").
 # find_package(JUCE) has made the module targets from Debian's tree; they are pointed at the copy,
 # so the framework, the plug-in wrappers and the VST3 host are all compiled from the same sources.
 
@@ -22,9 +23,14 @@ function(emberlode_edit_juce_source path original replacement)
     file(WRITE "${file}" "${text}")
 endfunction()
 
-# The copy is made again whenever this file changes.
+# The listener list added to the framework (juce_edits/).
+set(juce_listener_list "${PROJECT_SOURCE_DIR}/juce_edits/juce_RealtimeListenerList.h")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${juce_listener_list}")
+
+# The copy is made again whenever this file or the added header changes.
 file(SHA256 "${CMAKE_CURRENT_LIST_FILE}" juce_edits_hash)
-set(juce_stamp "${juce_debian_modules} ${JUCE_VERSION} ${juce_edits_hash}")
+file(SHA256 "${juce_listener_list}" juce_listener_list_hash)
+set(juce_stamp "${juce_debian_modules} ${JUCE_VERSION} ${juce_edits_hash} ${juce_listener_list_hash}")
 set(juce_stamp_file "${juce_patched_modules}.stamp")
 
 if(EXISTS "${juce_stamp_file}")
@@ -47,6 +53,56 @@ if(NOT juce_existing_stamp STREQUAL juce_stamp)
     emberlode_edit_juce_source(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
         "const ScopedLock sl (pluginInstance->getCallbackLock());"
         "// No callback lock on the audio thread (Emberlode's build, cmake/PatchedJuceModules.cmake).")
+
+    # A parameter's listeners, and those of AudioProcessorValueTreeState's adapter between a parameter
+    # and the state's own listeners, were called under a lock (a recursive mutex each): the VST3
+    # wrapper's process() takes both for every automated parameter it applies. The list that
+    # replaces them is called off the message thread without a lock (juce_edits/), and everywhere
+    # else as before.
+    file(COPY "${juce_listener_list}" DESTINATION "${juce_patched_modules}/juce_audio_processors/processors")
+    emberlode_edit_juce_source(juce_audio_processors/juce_audio_processors.h
+        [=[#include "processors/juce_AudioProcessorParameter.h"]=]
+        [=[#include "processors/juce_RealtimeListenerList.h"
+#include "processors/juce_AudioProcessorParameter.h"]=])
+    emberlode_edit_juce_source(juce_audio_processors/processors/juce_AudioProcessorParameter.h
+        [=[    CriticalSection listenerLock;
+    Array<Listener*> listeners;]=]
+        [=[    RealtimeListenerList<Listener> listeners;]=])
+    emberlode_edit_juce_source(juce_audio_processors/processors/juce_AudioProcessor.cpp
+        [=[(AudioProcessorParameter::Listener* newListener)
+{
+    const ScopedLock sl (listenerLock);
+    listeners.addIfNotAlreadyThere (newListener);]=]
+        [=[(AudioProcessorParameter::Listener* newListener)
+{
+    listeners.add (newListener);]=])
+    emberlode_edit_juce_source(juce_audio_processors/processors/juce_AudioProcessor.cpp
+        [=[(AudioProcessorParameter::Listener* listenerToRemove)
+{
+    const ScopedLock sl (listenerLock);
+    listeners.removeFirstMatchingValue (listenerToRemove);]=]
+        [=[(AudioProcessorParameter::Listener* listenerToRemove)
+{
+    listeners.remove (listenerToRemove);]=])
+    foreach(gestureStarts IN ITEMS true false)
+        emberlode_edit_juce_source(juce_audio_processors/processors/juce_AudioProcessor.cpp
+            "    ScopedLock lock (listenerLock);
+
+    for (int i = listeners.size(); --i >= 0;)
+        if (auto* l = listeners[i])
+            l->parameterGestureChanged (getParameterIndex(), ${gestureStarts});"
+            "    listeners.call ([this] (Listener& l) { l.parameterGestureChanged (getParameterIndex(), ${gestureStarts}); });")
+    endforeach()
+    emberlode_edit_juce_source(juce_audio_processors/processors/juce_AudioProcessor.cpp
+        [=[    ScopedLock lock (listenerLock);
+
+    for (int i = listeners.size(); --i >= 0;)
+        if (auto* l = listeners [i])
+            l->parameterValueChanged (getParameterIndex(), newValue);]=]
+        [=[    listeners.call ([&] (Listener& l) { l.parameterValueChanged (getParameterIndex(), newValue); });]=])
+    emberlode_edit_juce_source(juce_audio_processors/utilities/juce_AudioProcessorValueTreeState.cpp
+        [=[    LockedListeners listeners;]=]
+        [=[    RealtimeListenerList<Listener> listeners;]=])
 
     file(WRITE "${juce_stamp_file}" "${juce_stamp}")
 endif()
