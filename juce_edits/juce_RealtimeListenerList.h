@@ -9,20 +9,20 @@ namespace juce
     process() notifies a parameter's listeners, while an editor's attachments add and remove theirs
     on the message thread.
 
-    add() and remove() (any thread, under a lock) publish an immutable copy of the list, then wait
-    until no call on another thread is running, then delete the copy before. So once remove()
-    returns, no call is in the removed listener any more, as with a lock around the calls, and no
-    copy is deleted while it is read. A call counts itself in callsInFlight before it reads the
-    published copy and uncounts after its last use; with sequentially consistent operations
-    throughout, a writer that reads no other thread's call there knows that every call counted
-    before that read has ended, and that every call counted after it reads the copy the writer
-    published before the read, or a later one.
+    add() and remove() (any thread) publish, under a lock, an immutable copy of the list; then,
+    without the lock, they wait until no call on another thread is running, and delete the copy
+    before. So once remove() returns, no call is in the removed listener any more, as with a lock
+    around the calls, and no copy is deleted while it is read. A call counts itself in callsInFlight
+    before it reads the published copy and uncounts after its last use; with sequentially consistent
+    operations throughout, a writer that reads no other thread's call there knows that every call
+    counted before that read has ended, and that every call counted after it reads the copy the
+    writer published before the read, or a later one.
 
     A listener may add or remove listeners of the list that is calling it. The writer then does not
-    wait for the calls on its own thread and keeps the copies they are reading until a later writer
-    finds no call at all; the calls skip a listener removed meanwhile, as a walk over the live array
-    under a recursive lock did. Such a writer deadlocks only where the lock did: with a call on
-    another thread waiting for this one. */
+    wait for the calls on its own thread, and keeps the copies they may be reading until a later
+    writer has seen those calls end; the calls skip a listener removed meanwhile, as a walk over the
+    live array under a recursive lock did. A writer deadlocks only where the lock did: when a call
+    it waits for on another thread waits for a call on the writer's thread. */
 template <typename ListenerClass>
 class RealtimeListenerList
 {
@@ -34,18 +34,12 @@ public:
     void add (ListenerClass* listener)
     {
         jassert (listener != nullptr);
-        const ScopedLock sl (lock);
-
-        if (listener != nullptr && listeners.addIfNotAlreadyThere (listener))
-            publish();
+        update ([&] { return listener != nullptr && listeners.addIfNotAlreadyThere (listener); });
     }
 
     void remove (ListenerClass* listener)
     {
-        const ScopedLock sl (lock);
-
-        if (listeners.removeFirstMatchingValue (listener) >= 0)
-            publish();
+        update ([&] { return listeners.removeFirstMatchingValue (listener) >= 0; });
     }
 
     /** Calls callback (ListenerClass&) for each listener, the most recently added first. */
@@ -112,23 +106,41 @@ private:
         return latest == &copy || std::find (latest->begin(), latest->end(), listener) != latest->end();
     }
 
-    void publish()
+    using Copies = std::vector<std::unique_ptr<const Copy>>;
+
+    template <typename Change>
+    void update (Change&& changeListeners)
     {
-        std::unique_ptr<const Copy> previous { published.exchange (new Copy (listeners.begin(), listeners.end())) };
+        Copies replaced;
+
+        {
+            const ScopedLock sl (lock);
+
+            if (! changeListeners())
+                return;
+
+            replaced.swap (copiesStillRead);
+            replaced.emplace_back (published.exchange (new Copy (listeners.begin(), listeners.end())));
+        }
+
+        // Without the lock: a call waited for here may add or remove listeners itself.
         const auto ownCalls = callsOnThisThread();
 
         while (callsInFlight.load() != ownCalls)
             Thread::yield();
 
         if (ownCalls > 0)
-            copiesStillRead.push_back (std::move (previous));
-        else
-            copiesStillRead.clear();
+        {
+            const ScopedLock sl (lock);
+
+            for (auto& copy : replaced)
+                copiesStillRead.push_back (std::move (copy));
+        }
     }
 
     CriticalSection lock;
     Array<ListenerClass*> listeners;
-    std::vector<std::unique_ptr<const Copy>> copiesStillRead; // by calls on a writer's own thread
+    Copies copiesStillRead; // maybe, by calls on the thread of the writer that replaced them
     std::atomic<const Copy*> published { nullptr };
     std::atomic<int> callsInFlight { 0 };
 
