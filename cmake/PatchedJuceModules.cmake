@@ -68,22 +68,15 @@ if(NOT juce_existing_stamp STREQUAL juce_stamp)
         [=[    CriticalSection listenerLock;
     Array<Listener*> listeners;]=]
         [=[    RealtimeListenerList<Listener> listeners;]=])
-    emberlode_edit_juce_source(juce_audio_processors/processors/juce_AudioProcessor.cpp
-        [=[(AudioProcessorParameter::Listener* newListener)
-{
-    const ScopedLock sl (listenerLock);
-    listeners.addIfNotAlreadyThere (newListener);]=]
-        [=[(AudioProcessorParameter::Listener* newListener)
-{
-    listeners.add (newListener);]=])
-    emberlode_edit_juce_source(juce_audio_processors/processors/juce_AudioProcessor.cpp
-        [=[(AudioProcessorParameter::Listener* listenerToRemove)
-{
-    const ScopedLock sl (listenerLock);
-    listeners.removeFirstMatchingValue (listenerToRemove);]=]
-        [=[(AudioProcessorParameter::Listener* listenerToRemove)
-{
-    listeners.remove (listenerToRemove);]=])
+    # AudioProcessorParameter::addListener and removeListener: argument, old call, new call.
+    foreach(edit IN ITEMS "newListener;addIfNotAlreadyThere;add" "listenerToRemove;removeFirstMatchingValue;remove")
+        list(GET edit 0 argument)
+        list(GET edit 1 arrayCall)
+        list(GET edit 2 listCall)
+        emberlode_edit_juce_source(juce_audio_processors/processors/juce_AudioProcessor.cpp
+            "(AudioProcessorParameter::Listener* ${argument})\n{\n    const ScopedLock sl (listenerLock);\n    listeners.${arrayCall} (${argument});"
+            "(AudioProcessorParameter::Listener* ${argument})\n{\n    listeners.${listCall} (${argument});")
+    endforeach()
     foreach(gestureStarts IN ITEMS true false)
         emberlode_edit_juce_source(juce_audio_processors/processors/juce_AudioProcessor.cpp
             "    ScopedLock lock (listenerLock);
