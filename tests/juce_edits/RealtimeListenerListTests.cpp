@@ -2,7 +2,8 @@
 // reaches the parameter's listeners and the value-tree state's listeners on that thread, with the
 // state's raw value updated, and takes no lock and allocates nothing; a listener being removed on
 // the message thread while another thread notifies is never called once remove has returned; a
-// listener may remove another, or itself, while it is called, on either thread.
+// listener may remove another, or itself, while it is called, on either thread, also while the
+// message thread is removing one.
 #include "plugin/TarnelAmpProcessor.h"
 #include "plugin/TarnelParameterIds.h"
 #include "support/RealtimeGuard.h"
@@ -179,5 +180,38 @@ TEST (RealtimeListenerList, AListenerMayRemoveListenersWhileItIsCalledOnEitherTh
         EXPECT_EQ (earlier.calls, 2);
         parameter.removeListener (&earlier);
     }
+}
+
+TEST (RealtimeListenerList, AListenerOnAnAudioThreadMayRemoveItselfWhileTheMessageThreadRemovesAnother)
+{
+    auto parameter = makeParameter();
+    ActingListener other, remover;
+    std::atomic<bool> inCall { false }, removing { false };
+    parameter.addListener (&other);
+    parameter.addListener (&remover);
+
+    // The message thread's removal waits for this call, which removes a listener of its own meanwhile.
+    remover.action = [&] {
+        inCall = true;
+
+        while (! removing)
+            std::this_thread::yield();
+
+        parameter.removeListener (&remover);
+    };
+
+    std::thread audioThread ([&] { parameter.setValueNotifyingHost (1.0f); });
+
+    while (! inCall)
+        std::this_thread::yield();
+
+    removing = true;
+    parameter.removeListener (&other);
+    audioThread.join();
+
+    const auto otherCalls = other.calls;
+    parameter.setValueNotifyingHost (0.0f);
+    EXPECT_EQ (remover.calls, 1);
+    EXPECT_EQ (other.calls, otherCalls);
 }
 } // namespace
