@@ -56,9 +56,9 @@ if(NOT juce_existing_stamp STREQUAL juce_stamp)
 
     # A parameter's listeners, and those of AudioProcessorValueTreeState's adapter between a parameter
     # and the state's own listeners, were called under a lock (a recursive mutex each): the VST3
-    # wrapper's process() takes both for every automated parameter it applies. The list that
-    # replaces them is called off the message thread without a lock (juce_edits/), and everywhere
-    # else as before.
+    # wrapper's process() took both for every automated parameter it applied. The list that
+    # replaces them (juce_edits/) is called without a lock on any thread; adding and removing still
+    # lock. The adapter's LockedListeners class stays, unused.
     file(COPY "${juce_listener_list}" DESTINATION "${juce_patched_modules}/juce_audio_processors/processors")
     emberlode_edit_juce_source(juce_audio_processors/juce_audio_processors.h
         [=[#include "processors/juce_AudioProcessorParameter.h"]=]
