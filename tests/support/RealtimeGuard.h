@@ -4,6 +4,15 @@
 
 namespace emberlode_test
 {
+/** What a guard counted, kept as plain numbers (taking them allocates nothing). */
+struct RealtimeCounts
+{
+    long allocations = 0, frees = 0, locks = 0, blockingCalls = 0;
+
+    /** Empty when nothing was counted, otherwise a line naming the counts, for test messages. */
+    std::string violations() const;
+};
+
 /** Watches the calling thread while alive and counts what an audio thread must never do: heap
     allocations and frees (operator new and the C functions alike), taking locks, and calls that
     can block (sleeping, waiting, file and socket I/O).
@@ -28,6 +37,9 @@ public:
 
     /** Calls that may block in the kernel (sleep, yield, read, write, open, poll, select, join). */
     long blockingCalls() const;
+
+    /** All four counts at once. */
+    RealtimeCounts counts() const;
 
     /** Empty when nothing was counted, otherwise a line naming the counts, for test messages. */
     std::string violations() const;

@@ -333,4 +333,6 @@ bool HostedPlugin::captureEditorWindow (const std::string& pngPath, WindowCaptur
 }
 
 void HostedPlugin::closeEditorWindow() { impl->editorWindow.reset(); }
+
+void* HostedPlugin::vst3Component() const { return impl->instance->getPlatformSpecificData(); }
 } // namespace emberlode_host

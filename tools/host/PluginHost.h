@@ -150,6 +150,10 @@ public:
     /** Deletes the editor and closes its window; nothing happens when none is open. */
     void closeEditorWindow();
 
+    /** The plug-in's VST3 component (a Steinberg::Vst::IComponent*), owned by the host, for
+        programs that reach the bundle through the VST3 interfaces themselves. */
+    void* vst3Component() const;
+
 private:
     struct Impl;
     explicit HostedPlugin (std::unique_ptr<Impl> impl);

@@ -1,0 +1,116 @@
+# Debian's JUCE 7.0.5 as the build uses it: a copy of its module tree, made at configure time in the
+# build tree, with two lines of the VST3 plug-in wrapper's process() changed and the parameters'
+# listener lists replaced by one that the audio thread calls without a lock (README, "Building").
+# find_package(JUCE) has made the module targets from Debian's tree; they are pointed at the copy,
+# so the framework, the plug-in wrappers and the VST3 host are all compiled from the same sources.
+
+set(juce_debian_modules "${JUCE_MODULES_DIR}")
+set(juce_patched_modules "${CMAKE_BINARY_DIR}/juce-modules")
+
+# Replaces the one occurrence of a text in a file of the copy; anything else stops the configuration,
+# so that a JUCE update that moves the code cannot leave the edit silently unapplied.
+function(emberlode_edit_juce_source path original replacement)
+    set(file "${juce_patched_modules}/${path}")
+    file(READ "${file}" text)
+    string(FIND "${text}" "${original}" first)
+    string(FIND "${text}" "${original}" last REVERSE)
+
+    if(first EQUAL -1 OR NOT first EQUAL last)
+        message(FATAL_ERROR "JUCE source edit: \"${original}\" is not found exactly once in ${path}")
+    endif()
+
+    string(REPLACE "${original}" "${replacement}" text "${text}")
+    file(WRITE "${file}" "${text}")
+endfunction()
+
+# The listener list added to the framework (juce_edits/).
+set(juce_listener_list "${PROJECT_SOURCE_DIR}/juce_edits/juce_RealtimeListenerList.h")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${juce_listener_list}")
+
+# The copy is made again whenever this file or the added header changes.
+file(SHA256 "${CMAKE_CURRENT_LIST_FILE}" juce_edits_hash)
+file(SHA256 "${juce_listener_list}" juce_listener_list_hash)
+set(juce_stamp "${juce_debian_modules} ${JUCE_VERSION} ${juce_edits_hash} ${juce_listener_list_hash}")
+set(juce_stamp_file "${juce_patched_modules}.stamp")
+
+if(EXISTS "${juce_stamp_file}")
+    file(READ "${juce_stamp_file}" juce_existing_stamp)
+endif()
+
+if(NOT juce_existing_stamp STREQUAL juce_stamp)
+    file(REMOVE_RECURSE "${juce_patched_modules}")
+    file(COPY "${juce_debian_modules}/" DESTINATION "${juce_patched_modules}")
+
+    # The wrapper copied each input bus's channel mapping, and the std::vector inside it, in every
+    # block: one allocation and one free per block.
+    emberlode_edit_juce_source(juce_audio_processors/format_types/juce_VST3Common.h
+        "const auto mapping = map[busIndex];"
+        "const auto& mapping = map[busIndex];")
+
+    # The wrapper held the processor's callback lock, a mutex, around every block, only so that
+    # AudioProcessor::suspendProcessing could wait for a block to end. Nothing in the plug-in or the
+    # wrapper suspends processing; a suspended processor is still silenced by the wrapper.
+    emberlode_edit_juce_source(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
+        "const ScopedLock sl (pluginInstance->getCallbackLock());"
+        "// No callback lock on the audio thread (Emberlode's build, cmake/PatchedJuceModules.cmake).")
+
+    # A parameter's listeners, and those of AudioProcessorValueTreeState's adapter between a parameter
+    # and the state's own listeners, were called under a lock (a recursive mutex each): the VST3
+    # wrapper's process() took both for every automated parameter it applied. The list that
+    # replaces them (juce_edits/) is called without a lock on any thread; adding and removing still
+    # lock. The adapter's LockedListeners class stays, unused.
+    file(COPY "${juce_listener_list}" DESTINATION "${juce_patched_modules}/juce_audio_processors/processors")
+    emberlode_edit_juce_source(juce_audio_processors/juce_audio_processors.h
+        [=[#include "processors/juce_AudioProcessorParameter.h"]=]
+        [=[#include "processors/juce_RealtimeListenerList.h"
+#include "processors/juce_AudioProcessorParameter.h"]=])
+    emberlode_edit_juce_source(juce_audio_processors/processors/juce_AudioProcessorParameter.h
+        [=[    CriticalSection listenerLock;
+    Array<Listener*> listeners;]=]
+        [=[    RealtimeListenerList<Listener> listeners;]=])
+    # AudioProcessorParameter::addListener and removeListener: argument, old call, new call.
+    foreach(edit IN ITEMS "newListener;addIfNotAlreadyThere;add" "listenerToRemove;removeFirstMatchingValue;remove")
+        list(GET edit 0 argument)
+        list(GET edit 1 arrayCall)
+        list(GET edit 2 listCall)
+        emberlode_edit_juce_source(juce_audio_processors/processors/juce_AudioProcessor.cpp
+            "(AudioProcessorParameter::Listener* ${argument})\n{\n    const ScopedLock sl (listenerLock);\n    listeners.${arrayCall} (${argument});"
+            "(AudioProcessorParameter::Listener* ${argument})\n{\n    listeners.${listCall} (${argument});")
+    endforeach()
+    foreach(gestureStarts IN ITEMS true false)
+        emberlode_edit_juce_source(juce_audio_processors/processors/juce_AudioProcessor.cpp
+            "    ScopedLock lock (listenerLock);
+
+    for (int i = listeners.size(); --i >= 0;)
+        if (auto* l = listeners[i])
+            l->parameterGestureChanged (getParameterIndex(), ${gestureStarts});"
+            "    listeners.call ([this] (Listener& l) { l.parameterGestureChanged (getParameterIndex(), ${gestureStarts}); });")
+    endforeach()
+    emberlode_edit_juce_source(juce_audio_processors/processors/juce_AudioProcessor.cpp
+        [=[    ScopedLock lock (listenerLock);
+
+    for (int i = listeners.size(); --i >= 0;)
+        if (auto* l = listeners [i])
+            l->parameterValueChanged (getParameterIndex(), newValue);]=]
+        [=[    listeners.call ([&] (Listener& l) { l.parameterValueChanged (getParameterIndex(), newValue); });]=])
+    emberlode_edit_juce_source(juce_audio_processors/utilities/juce_AudioProcessorValueTreeState.cpp
+        [=[    LockedListeners listeners;]=]
+        [=[    RealtimeListenerList<Listener> listeners;]=])
+
+    file(WRITE "${juce_stamp_file}" "${juce_stamp}")
+endif()
+
+# Every module target's sources, include folders and module records name the copy instead.
+get_property(juce_targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+foreach(target IN LISTS juce_targets)
+    foreach(property IN ITEMS INTERFACE_SOURCES INTERFACE_INCLUDE_DIRECTORIES
+                              INTERFACE_JUCE_MODULE_PATH INTERFACE_JUCE_MODULE_SOURCES INTERFACE_JUCE_MODULE_HEADERS)
+        get_target_property(value ${target} ${property})
+        if(value)
+            string(REPLACE "${juce_debian_modules}" "${juce_patched_modules}" value "${value}")
+            set_property(TARGET ${target} PROPERTY ${property} "${value}")
+        endif()
+    endforeach()
+endforeach()
+
+set(JUCE_MODULES_DIR "${juce_patched_modules}" CACHE INTERNAL "The path to JUCE modules")
