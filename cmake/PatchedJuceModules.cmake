@@ -23,8 +23,8 @@ function(emberlode_edit_juce_source path original replacement)
     file(WRITE "${file}" "${text}")
 endfunction()
 
-# The listener list added to the framework (juce_edits/).
-set(juce_listener_list "${PROJECT_SOURCE_DIR}/juce_edits/juce_RealtimeListenerList.h")
+# The listener list added to the framework (cmake/juce_edits/).
+set(juce_listener_list "${PROJECT_SOURCE_DIR}/cmake/juce_edits/juce_RealtimeListenerList.h")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${juce_listener_list}")
 
 # The copy is made again whenever this file or the added header changes.
@@ -57,7 +57,7 @@ if(NOT juce_existing_stamp STREQUAL juce_stamp)
     # A parameter's listeners, and those of AudioProcessorValueTreeState's adapter between a parameter
     # and the state's own listeners, were called under a lock (a recursive mutex each): the VST3
     # wrapper's process() took both for every automated parameter it applied. The list that
-    # replaces them (juce_edits/) is called without a lock on any thread; adding and removing still
+    # replaces them (cmake/juce_edits/) is called without a lock on any thread; adding and removing still
     # lock. The adapter's LockedListeners class stays, unused.
     file(COPY "${juce_listener_list}" DESTINATION "${juce_patched_modules}/juce_audio_processors/processors")
     emberlode_edit_juce_source(juce_audio_processors/juce_audio_processors.h
