@@ -1,6 +1,7 @@
 # Debian's JUCE 7.0.5 as the build uses it: a copy of its module tree, made at configure time in the
-# build tree, with two lines of the VST3 plug-in wrapper's process() changed and the parameters'
-# listener lists replaced by one that the audio thread calls without a lock (README, "Building").
+# build tree, with two lines of the VST3 plug-in wrapper's process() changed, the parameters'
+# listener lists replaced by one that the audio thread calls without a lock, and the editor's
+# parameter attachments told of changes on that thread without a lock (README, "Building").
 # find_package(JUCE) has made the module targets from Debian's tree; they are pointed at the copy,
 # so the framework, the plug-in wrappers and the VST3 host are all compiled from the same sources.
 
@@ -96,6 +97,76 @@ if(NOT juce_existing_stamp STREQUAL juce_stamp)
     emberlode_edit_juce_source(juce_audio_processors/utilities/juce_AudioProcessorValueTreeState.cpp
         [=[    LockedListeners listeners;]=]
         [=[    RealtimeListenerList<Listener> listeners;]=])
+
+    # An editor's attachment between a control and a parameter is one of its listeners. Called on
+    # another thread, it asked MessageManager::isThisTheMessageThread (a mutex) and posted an update
+    # to the message thread (a lock, an allocation, a write to a socket): the host's audio thread
+    # did that for every automated parameter while the editor was open. Now that call only stores
+    # the value and a pending flag in atomics, compared against the message thread's id the
+    # attachment recorded when it was made; a timer of the attachment applies what is pending on
+    # the message thread, and changes made on the message thread still apply at once. Removing
+    # the listener waits for a call in flight, so a closed editor's attachment is never called.
+    emberlode_edit_juce_source(juce_audio_processors/utilities/juce_ParameterAttachments.h
+        "class ParameterAttachment   : private AudioProcessorParameter::Listener,
+                              private AsyncUpdater"
+        "class ParameterAttachment   : private AudioProcessorParameter::Listener,
+                              private Timer")
+    emberlode_edit_juce_source(juce_audio_processors/utilities/juce_ParameterAttachments.h
+        "    void handleAsyncUpdate() override;
+
+    RangedAudioParameter& parameter;
+    std::atomic<float> lastValue { 0.0f };"
+        "    void timerCallback() override;
+    void applyLastValue();
+
+    RangedAudioParameter& parameter;
+    std::atomic<float> lastValue { 0.0f };
+    std::atomic<bool> updatePending { false };
+    const Thread::ThreadID messageThread = MessageManager::getInstance()->getCurrentMessageThread();")
+    emberlode_edit_juce_source(juce_audio_processors/utilities/juce_ParameterAttachments.cpp
+        "    parameter.addListener (this);
+}"
+        "    parameter.addListener (this);
+    startTimerHz (50);
+}")
+    emberlode_edit_juce_source(juce_audio_processors/utilities/juce_ParameterAttachments.cpp
+        "    parameter.removeListener (this);
+    cancelPendingUpdate();"
+        "    parameter.removeListener (this);
+    stopTimer();")
+    emberlode_edit_juce_source(juce_audio_processors/utilities/juce_ParameterAttachments.cpp
+        "    if (MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        cancelPendingUpdate();
+        handleAsyncUpdate();
+    }
+    else
+    {
+        triggerAsyncUpdate();
+    }
+}
+
+void ParameterAttachment::handleAsyncUpdate()
+{"
+        "    if (Thread::getCurrentThreadId() == messageThread)
+    {
+        updatePending = false;
+        applyLastValue();
+    }
+    else
+    {
+        updatePending = true;
+    }
+}
+
+void ParameterAttachment::timerCallback()
+{
+    if (updatePending.exchange (false))
+        applyLastValue();
+}
+
+void ParameterAttachment::applyLastValue()
+{")
 
     file(WRITE "${juce_stamp_file}" "${juce_stamp}")
 endif()
