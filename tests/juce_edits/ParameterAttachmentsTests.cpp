@@ -1,8 +1,9 @@
 // The editor's parameter attachments as this build changes them: with the editor open, a host
 // automating every parameter from its audio thread takes no lock, allocates and frees nothing and
 // makes no blocking call there, and once the message loop has run each control shows what it would
-// show had the change been made on the message thread; an editor opened and closed while another
-// thread automates every parameter leaves nothing behind that runs after it has gone.
+// show had the change been made on the message thread, where it shows at once; an editor opened
+// and closed while another thread automates every parameter leaves nothing behind that runs after
+// it has gone.
 #include "support/MessageLoop.h"
 #include "support/RealtimeGuard.h"
 #include "support/TarnelEditorUnderTest.h"
