@@ -54,7 +54,8 @@ size_t differences (const std::map<std::string, double>& a, const std::map<std::
     size_t differing = 0;
 
     for (const auto& [name, value] : a)
-        differing += b.at (name) != value ? 1 : 0;
+        if (b.at (name) != value)
+            ++differing;
 
     return differing;
 }
