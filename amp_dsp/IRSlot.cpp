@@ -1,5 +1,7 @@
 #include "amp_dsp/IRSlot.h"
 
+#include "amp_dsp/RaisedCosine.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -44,10 +46,6 @@ int historyNeeded (const juce::AudioBuffer<float>& response)
 
     return needed;
 }
-
-/** 0 to 1 along half a cosine: flat at both ends, so the fade's gain has no corner whose spectrum
-    would reach into the cabinet's quiet top octaves. */
-float raisedCosine (float progress) { return 0.5f - 0.5f * std::cos (progress * juce::MathConstants<float>::pi); }
 
 void convolve (juce::dsp::Convolution& convolver,
                const juce::dsp::AudioBlock<const float>& input,

@@ -1,5 +1,7 @@
 #include "amp_ui/RaisedCosineRamp.h"
 
+#include "amp_dsp/RaisedCosine.h"
+
 namespace amp_ui
 {
 void RaisedCosineRamp::setLength (int samples)
@@ -48,9 +50,5 @@ void RaisedCosineRamp::apply (const juce::dsp::AudioBlock<float>& block)
     }
 }
 
-float RaisedCosineRamp::gainAt (int step) const
-{
-    const auto half = 0.5 * (1.0 - std::cos (juce::MathConstants<double>::pi * step / length));
-    return (float) half;
-}
+float RaisedCosineRamp::gainAt (int step) const { return (float) amp_dsp::raisedCosine ((double) step / length); }
 } // namespace amp_ui
