@@ -22,12 +22,13 @@ done
 
 work=$(mktemp -d)
 node=$(hostname -s)
+user=$(id -un)
 # Everything the test starts, daemons and jobs alike, carries this variable, so that whatever
 # outlives the daemons is found and stopped.
 mark=EMBERLODE_SLURM_TEST=$work
 daemon_pids=()
 daemon_names=()
-job=
+submitted=
 
 running() {
     local state
@@ -85,9 +86,21 @@ daemons_alive() {
     fi
 }
 
+# Each task's script records its parent, the step daemon that runs it, which ends a little after
+# its job and outlives slurmd if slurmd stops first.
+step_daemons_ended() {
+    local record
+    for record in "$work"/step-daemon-*.pid; do
+        [[ -f $record ]] || continue
+        running "$(<"$record")" && return 1
+    done
+    return 0
+}
+
+# Also true once a daemon has gone: then there is nothing left to wait for.
 job_over() {
-    ! first_dead_daemon >/dev/null \
-        && [[ -z $(squeue -h -j "$job" 2>/dev/null) && $(sinfo -h -n "$node" -o %T 2>/dev/null) == idle ]]
+    first_dead_daemon >/dev/null \
+        || [[ -z $(squeue -h 2>/dev/null) && $(sinfo -h -n "$node" -o %T 2>/dev/null) == idle ]]
 }
 
 print_logs() {
@@ -100,16 +113,16 @@ print_logs() {
 finish() {
     local status=$?
     (( status == 0 )) || print_logs
-    if [[ -n $job ]]; then
-        scancel "$job" 2>/dev/null || true
+    if [[ -n $submitted ]]; then
+        scancel --user="$user" 2>/dev/null || true
         poll 30 job_over || true
+        poll 10 step_daemons_ended || true
     fi
     local index
     for ((index = ${#daemon_pids[@]} - 1; index >= 0; --index)); do
         stop "${daemon_pids[index]}"
         wait "${daemon_pids[index]}" 2>/dev/null || true
     done
-    # The step daemons end on their own just after their job; anything else is stopped here.
     poll 5 nothing_marked || true
     local leftovers
     leftovers=$(marked_processes)
@@ -127,16 +140,16 @@ mkdir -m 700 "$work/munge"
 socket=$work/munge/socket
 (( ${#socket} < 100 )) || fail "the scratch folder's path is too long for a socket: $socket"
 mungekey --create --keyfile="$work/munge/munge.key"
-start_daemon munged "$work/munged.log" munged --foreground --force --socket="$socket" \
+start_daemon munged "$work/munged.stderr" munged --foreground --force --socket="$socket" \
     --key-file="$work/munge/munge.key" --pid-file="$work/munge/munged.pid" \
-    --log-file="$work/munge/munged.log" --seed-file="$work/munge/munged.seed"
+    --log-file="$work/munged.log" --seed-file="$work/munge/munged.seed"
 credential_round_trip() { daemons_alive && munge -n -S "$socket" 2>/dev/null | unmunge -S "$socket" >/dev/null 2>&1; }
 poll 10 credential_round_trip || fail "munged does not answer on $socket"
 
 step "a one-node Slurm cluster"
-user=$(id -un)
-# Two free ports below the kernel's range for outgoing connections, so that neither a port left
-# in TIME_WAIT by an earlier run nor a connection made meanwhile takes them.
+# Two ports that nothing holds, not even an earlier run's connection in TIME_WAIT (the probe binds
+# without SO_REUSEADDR), below the kernel's range for outgoing connections so that none takes them
+# before the daemons do.
 read -r controller_port node_port < <(python3 - <<'EOF'
 import random
 import socket
@@ -193,12 +206,13 @@ poll 30 node_idle || fail "node $node is not idle after 30 s: $(sinfo -h -n "$no
 sinfo
 
 step "inputs and a 16-job manifest"
+render() { timeout 120 "$tool" --plugin "$bundle" "$@"; }
 batch=$work/batch
 mkdir -p "$batch/takes"
 "$tool" --demo-di "$batch/takes/di.wav"
 "$tool" --demo-di --float "$batch/takes/di-float.wav"
 python3 "$here/../daw/make_comb_ir.py" "$batch/comb.wav"
-"$tool" --plugin "$bundle" "$batch/takes/di.wav" "$work/state-render.wav" \
+render "$batch/takes/di.wav" "$work/state-render.wav" \
     --set tarnel_channel=Pentode --set tarnel_treble=9 --save-state "$batch/bright.state"
 # Jobs 0 and 1 take the default output name; the blank line must not count as a job.
 cat >"$batch/m.jsonl" <<'EOF'
@@ -226,16 +240,21 @@ cd "$work"
 
 step "serial reference"
 started=$SECONDS
-"$tool" --plugin "$bundle" --manifest "$batch/m.jsonl" --out-dir serial --jobs 1
+render --manifest "$batch/m.jsonl" --out-dir serial --jobs 1
 echo "serial run: $((SECONDS - started)) s"
 
 step "$shards shards as an sbatch array"
 # Each task writes into its own folder, so that what each shard rendered can be told apart.
-printf '#!/bin/bash\nexec %q --plugin %q --manifest %q --out-dir "sharded/$SLURM_ARRAY_TASK_ID" --shard "$SLURM_ARRAY_TASK_ID/%d" --jobs 2\n' \
-    "$tool" "$bundle" "$batch/m.jsonl" "$shards" >shard.sbatch
+cat >shard.sbatch <<EOF
+#!/bin/bash
+echo \$PPID >"step-daemon-\$SLURM_ARRAY_TASK_ID.pid"
+exec $(printf %q "$tool") --plugin $(printf %q "$bundle") --manifest $(printf %q "$batch/m.jsonl") \\
+    --out-dir "sharded/\$SLURM_ARRAY_TASK_ID" --shard "\$SLURM_ARRAY_TASK_ID/$shards" --jobs 2
+EOF
 started=$SECONDS
 status=0
-env "$mark" timeout 180 sbatch --parsable --wait --array=0-$((shards - 1)) --time=3 --chdir="$work" \
+submitted=yes
+env "$mark" timeout 150 sbatch --parsable --wait --array=0-$((shards - 1)) --time=3 --chdir="$work" \
     --output="$work/shard-%a.log" shard.sbatch >sbatch.out || status=$?
 job=$(head -n 1 sbatch.out | cut -d';' -f1)
 echo "job $job: sbatch --wait exited with $status after $((SECONDS - started)) s"
@@ -244,7 +263,7 @@ for ((shard = 0; shard < shards; ++shard)); do
     cat "shard-$shard.log" || fail "task $shard left no output"
 done
 (( status == 0 )) || fail "the array job failed (sbatch --wait exit $status)"
-[[ -z $(squeue -h -j "$job" 2>/dev/null) ]] || fail "job $job is still queued after sbatch --wait returned"
+[[ -z $(squeue -h) ]] || fail "job $job is still queued after sbatch --wait returned"
 
 step "the shards' files against the serial run's"
 python3 "$here/check_shards.py" "$batch/m.jsonl" serial sharded "$shards"
