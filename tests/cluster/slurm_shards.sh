@@ -24,7 +24,8 @@ work=$(mktemp -d)
 node=$(hostname -s)
 user=$(id -un)
 # Everything the test starts, daemons and jobs alike, carries this variable, so that whatever
-# outlives the daemons is found and stopped.
+# outlives the daemons is found and stopped (all of it as root; another user cannot read the step
+# daemons' environment, but their tasks record them).
 mark=EMBERLODE_SLURM_TEST=$work
 daemon_pids=()
 daemon_names=()
