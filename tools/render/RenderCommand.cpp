@@ -108,7 +108,10 @@ void runRender (const Options& options)
     for (const auto& setting : options.settings)
         session.assign (setting);
 
-    session.loadUserResponses (options.irAPath, options.irBPath);
+    const auto cabinet = [] (const std::optional<std::string>& text)
+    { return text ? std::optional<CabinetChoice> (parseCabinetChoice (*text)) : std::nullopt; };
+    session.setCabinets (cabinet (options.irAPath), cabinet (options.irBPath));
+    session.checkCabinetFiles (false);
     constexpr int stereoOutput = 2;
     session.prepare ((int) input.channels.size(), stereoOutput);
 
@@ -122,7 +125,7 @@ void runRender (const Options& options)
     writeAudio (output, rendered.audio, formatFor (options));
 
     if (stateOutput != nullptr)
-        writeBytes (*stateOutput, session.saveState());
+        writeBytes (*stateOutput, session.saveState (StateFormat::vst3));
 
     output.commit();
 
