@@ -2,8 +2,8 @@
 // plug-in's tail at the input's rate, lines up with the input whatever the oversampling latency,
 // is finite and audible; every kind of --set reaches the plug-in and is heard; a user response
 // in slot B is heard through the state's path field; renders come out byte for byte the same run
-// after run; a state naming a missing or unreadable response says so on stderr, renders with the
-// stock cabinet and keeps the path; a saved state reproduces a render; a
+// after run; a state naming a missing or unreadable response stops the render, saying which
+// stock cabinet it could render with; a saved state reproduces a render; a
 // 24-bit file is limited and says so while a float file keeps the overs; the summary line, the
 // demo, --list-params, --help and --bench say what they should.
 #include "SavedStateEditor.h"
@@ -289,7 +289,7 @@ TEST (RenderTool, RendersAreByteForByteTheSameRunAfterRun)
     }
 }
 
-TEST (RenderTool, AStateNamingAnIrItCannotPlaySaysSoAndKeepsThePath)
+TEST (RenderTool, AStateNamingAnIrItCannotPlayStopsTheRender)
 {
     const render_test::ScratchFolder folder;
     writeClip (folder.file ("in.wav"), render_test::tone (rate, 1, (int) rate / 8, 330.0, 0.2f));
@@ -314,15 +314,12 @@ TEST (RenderTool, AStateNamingAnIrItCannotPlaySaysSoAndKeepsThePath)
     {
         SCOPED_TRACE (c.name);
         c.spoil();
-        const auto run = renderOk ({ folder.file ("in.wav"), folder.file ("out.wav"), "--state", folder.file ("state"), "--save-state",
-                                     folder.file ("resaved") });
+        const auto run = runTool (withPlugin ({ folder.file ("in.wav"), folder.file ("again.wav"), "--state", folder.file ("state") }));
+        EXPECT_NE (run.exitCode, 0);
         EXPECT_NE (run.standardError.find ("the state names " + path + " for IR A, " + c.said), std::string::npos) << run.standardError;
-        EXPECT_NE (run.standardError.find ("the slot plays its stock cabinet"), std::string::npos) << run.standardError;
-
-        std::string error;
-        const auto resaved = emberlode_host::readSavedState (render_test::fileBytes (folder.file ("resaved")), error);
-        ASSERT_TRUE (resaved.has_value()) << error;
-        EXPECT_EQ (resaved->irAPath, path);
+        EXPECT_NE (run.standardError.find ("to render with the stock cabinet \"1x12 Open Alnico\")"), std::string::npos) << run.standardError;
+        EXPECT_EQ (render_test::lineCount (run.standardError), 1) << run.standardError;
+        EXPECT_FALSE (std::filesystem::exists (folder.file ("again.wav")));
     }
 }
 

@@ -1,14 +1,19 @@
-// Reading and editing the plug-in's state inside a host's blob: a fresh instance's blob shows
-// every parameter with empty IR paths; new paths go in for the slots named and nowhere else, and
-// the plug-in loads them; an edit that changes nothing restores to the very same state; blobs that
-// are not host-wrapped plug-in states (or whose text is not UTF-8) are refused with a reason.
+// Reading, editing and converting the plug-in's state in both its forms (the plug-in's own blob
+// and a VST3 host's): a fresh instance's state shows every parameter with empty IR paths in either
+// form; new paths go in for the slots named and nowhere else, in the form the blob had, and the
+// plug-in loads them; an edit that changes nothing restores to the very same state; the plug-in
+// form is the component state without the VST3 wrapper's data, and goes back into a host's blob
+// byte for byte; blobs of neither form, of another plug-in, or whose text is not UTF-8 are refused
+// with a reason.
 #include "PluginHost.h"
 #include "SavedStateEditor.h"
 #include "ScratchFolder.h"
+#include "StateBlobs.h"
 #include "TestAudio.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -45,19 +50,87 @@ protected:
 
 std::unique_ptr<emberlode_host::HostRuntime> SavedStateEditor::runtime;
 
-TEST_F (SavedStateEditor, AFreshInstanceShowsEveryParameterAndNoUserFiles)
+std::vector<std::uint8_t> pluginForm (const std::vector<std::uint8_t>& blob)
 {
-    const auto state = read (plugin->saveState());
+    std::string error;
+    const auto converted = emberlode_host::toPluginForm (blob, error);
+    EXPECT_TRUE (converted.has_value()) << error;
+    return converted.value_or (std::vector<std::uint8_t> {});
+}
 
-    EXPECT_EQ (state.rootTag, "VELLUMAR_STATE");
+TEST_F (SavedStateEditor, AFreshInstanceShowsEveryParameterAndNoUserFilesInEitherForm)
+{
+    const auto hostState = read (plugin->saveState());
+    const auto ownState = read (pluginForm (plugin->saveState()));
+
+    EXPECT_EQ (hostState.format, emberlode_host::StateFormat::vst3);
+    EXPECT_EQ (ownState.format, emberlode_host::StateFormat::plugin);
+
+    for (const auto& state : { hostState, ownState })
+    {
+        EXPECT_EQ (state.rootTag, "VELLUMAR_STATE");
+        EXPECT_EQ (state.irAPath, "");
+        EXPECT_EQ (state.irBPath, "");
+
+        // Every saved ID is one the host can find, and every parameter but the host's bypass is saved.
+        for (const auto& parameter : state.parameters)
+            EXPECT_GE (plugin->findParameter (parameter.id), 0) << parameter.id;
+
+        EXPECT_EQ (state.parameters.size() + 1, plugin->parameters().size());
+    }
+}
+
+TEST_F (SavedStateEditor, ThePluginFormIsTheComponentStateWithoutTheWrappersDataAndGoesBackByteForByte)
+{
+    plugin->setParameter (plugin->findParameter ("tarnel_gain"), 0.8f);
+    plugin->setParameter (plugin->findParameter ("os_factor"), 1.0f);
+    const auto hostState = plugin->saveState();
+    const auto own = pluginForm (hostState);
+
+    const auto component = render_test::componentStateOf (hostState);
+    ASSERT_EQ (std::string (component.end() - 15, component.end()), "JUCEPrivateData");
+    EXPECT_EQ (own, render_test::withoutWrapperData (component));
+    EXPECT_EQ (std::string (own.begin(), own.begin() + 4), "VC2!");
+    EXPECT_EQ (render_test::textOfBinaryXml (own).size() + 9, own.size());
+    EXPECT_EQ (pluginForm (own), own);
+
+    // Into a fresh instance's blob as the template: the wrapper's data and the rest are the same.
+    std::string loadError, error;
+    const auto fresh = HostedPlugin::load (EMBERLODE_VST3_BUNDLE, rate, blockSize, loadError);
+    ASSERT_NE (fresh, nullptr) << loadError;
+    const auto rebuilt = emberlode_host::toVst3Form (own, fresh->saveState(), error);
+    ASSERT_TRUE (rebuilt.has_value()) << error;
+    EXPECT_EQ (*rebuilt, hostState);
+
+    const auto unchanged = emberlode_host::toVst3Form (hostState, fresh->saveState(), error);
+    ASSERT_TRUE (unchanged.has_value()) << error;
+    EXPECT_EQ (*unchanged, hostState);
+
+    fresh->restoreState (*rebuilt);
+    EXPECT_EQ (fresh->saveState(), hostState);
+}
+
+TEST_F (SavedStateEditor, NewPathsInThePluginsOwnFormStayInThatForm)
+{
+    const render_test::ScratchFolder folder;
+    const auto response = folder.file ("b.wav");
+    render_test::writeClip (response, render_test::impulse (rate, 1, 256, 0, 0.5f));
+
+    std::string error;
+    const auto own = pluginForm (plugin->saveState());
+    const auto edited = emberlode_host::withIrPaths (own, std::nullopt, response, error);
+    ASSERT_TRUE (edited.has_value()) << error;
+
+    const auto state = read (*edited);
+    EXPECT_EQ (state.format, emberlode_host::StateFormat::plugin);
     EXPECT_EQ (state.irAPath, "");
-    EXPECT_EQ (state.irBPath, "");
+    EXPECT_EQ (state.irBPath, response);
+    EXPECT_EQ (render_test::textOfBinaryXml (*edited).size() + 9, edited->size());
 
-    // Every saved ID is one the host can find, and every parameter but the host's bypass is saved.
-    for (const auto& parameter : state.parameters)
-        EXPECT_GE (plugin->findParameter (parameter.id), 0) << parameter.id;
-
-    EXPECT_EQ (state.parameters.size() + 1, plugin->parameters().size());
+    const auto hostState = emberlode_host::toVst3Form (*edited, plugin->saveState(), error);
+    ASSERT_TRUE (hostState.has_value()) << error;
+    plugin->restoreState (*hostState);
+    EXPECT_EQ (read (plugin->saveState()).irBPath, response);
 }
 
 TEST_F (SavedStateEditor, NewPathsGoInForTheNamedSlotsOnlyAndThePluginLoadsThem)
@@ -114,20 +187,6 @@ TEST_F (SavedStateEditor, AnEditThatChangesNothingRestoresToTheSameState)
     EXPECT_EQ (other->saveState(), original);
 }
 
-/** The framework's binary XML wrapper around a text, as a host writes it. */
-std::vector<std::uint8_t> binaryXml (const std::string& xml)
-{
-    std::vector<std::uint8_t> blob { 'V', 'C', '2', '!' };
-    const auto length = (std::uint32_t) xml.size() + 1;
-
-    for (int shift = 0; shift < 32; shift += 8)
-        blob.push_back ((std::uint8_t) (length >> shift));
-
-    blob.insert (blob.end(), xml.begin(), xml.end());
-    blob.push_back (0);
-    return blob;
-}
-
 struct BadBlobCase
 {
     const char* description;
@@ -135,26 +194,47 @@ struct BadBlobCase
     const char* messageFragment;
 };
 
-TEST_F (SavedStateEditor, BlobsThatAreNotHostWrappedPluginStatesAreRefused)
+TEST_F (SavedStateEditor, BlobsOfNeitherFormOrOfAnotherPluginAreRefused)
 {
+    using render_test::binaryXml;
     const BadBlobCase cases[] = {
         { "empty", {}, "not a saved plug-in state" },
         { "random bytes", { 0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xde, 0xf0, 0x01, 0x02 }, "not a saved plug-in state" },
         { "text that is not UTF-8", binaryXml ("<VST3PluginState name=\"\xff\xfe\x80\"/>"), "not a saved plug-in state" },
+        { "own text that is not UTF-8", binaryXml ("<VELLUMAR_STATE irAPath=\"\xc3\x28\"/>"), "not a saved plug-in state" },
+        { "another plug-in's own state", binaryXml ("<OTHER_STATE/>"), "not a saved plug-in state (another plug-in's <OTHER_STATE>)" },
         { "a wrapper without component state", binaryXml ("<VST3PluginState/>"), "holds no plug-in component state" },
         { "component state that is not XML", binaryXml ("<VST3PluginState><IComponent>3.abcd</IComponent></VST3PluginState>"),
           "not an XML state" },
+        { "a wrapper around another plug-in's state", render_test::hostBlobAround (binaryXml ("<OTHER_STATE/>")),
+          "the plug-in component state is another plug-in's <OTHER_STATE>" },
     };
+
+    const auto hostTemplate = plugin->saveState();
 
     for (const auto& entry : cases)
     {
-        std::string error;
-        EXPECT_FALSE (emberlode_host::readSavedState (entry.blob, error).has_value()) << entry.description;
-        EXPECT_NE (error.find (entry.messageFragment), std::string::npos) << entry.description << ": " << error;
+        const std::function<bool (std::string&)> uses[] = {
+            [&] (std::string& error) { return emberlode_host::readSavedState (entry.blob, error).has_value(); },
+            [&] (std::string& error) { return emberlode_host::withIrPaths (entry.blob, std::string ("/x.wav"), std::nullopt, error).has_value(); },
+            [&] (std::string& error) { return emberlode_host::toPluginForm (entry.blob, error).has_value(); },
+            [&] (std::string& error) { return emberlode_host::toVst3Form (entry.blob, hostTemplate, error).has_value(); },
+        };
 
-        error.clear();
-        EXPECT_FALSE (emberlode_host::withIrPaths (entry.blob, std::string ("/x.wav"), std::nullopt, error).has_value()) << entry.description;
-        EXPECT_NE (error.find (entry.messageFragment), std::string::npos) << entry.description << ": " << error;
+        for (const auto& use : uses)
+        {
+            std::string error;
+            EXPECT_FALSE (use (error)) << entry.description;
+            EXPECT_NE (error.find (entry.messageFragment), std::string::npos) << entry.description << ": " << error;
+        }
     }
+}
+
+TEST_F (SavedStateEditor, APluginStateNeedsAHostStateAsItsTemplate)
+{
+    std::string error;
+    const auto own = pluginForm (plugin->saveState());
+    EXPECT_FALSE (emberlode_host::toVst3Form (own, own, error).has_value());
+    EXPECT_NE (error.find ("the template is not a VST3 host state"), std::string::npos) << error;
 }
 } // namespace

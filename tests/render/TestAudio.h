@@ -79,6 +79,11 @@ inline void writeBytes (const std::string& path, const std::string& bytes)
     std::ofstream (path, std::ios::binary) << bytes;
 }
 
+inline void writeBytes (const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream (path, std::ios::binary).write (reinterpret_cast<const char*> (bytes.data()), (std::streamsize) bytes.size());
+}
+
 /** Index of the sample with the largest magnitude. */
 inline int peakIndex (const std::vector<float>& samples)
 {

@@ -67,6 +67,13 @@ inline ToolRun runTool (const std::vector<std::string>& arguments)
     return run;
 }
 
+/** Runs the tool on the bundle under test. */
+inline ToolRun runOnBundle (std::vector<std::string> arguments)
+{
+    arguments.insert (arguments.end(), { "--plugin", EMBERLODE_VST3_BUNDLE });
+    return runTool (arguments);
+}
+
 /** The number of lines in a text that ends each line with a newline. */
 inline int lineCount (const std::string& text)
 {

@@ -7,6 +7,11 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +42,49 @@ juce::String resolveBundlePath (const std::string& bundlePath)
     std::error_code error;
     const auto resolved = std::filesystem::weakly_canonical (std::filesystem::absolute (bundlePath, error), error);
     return juce::String (error ? bundlePath : resolved.string());
+}
+
+std::string fromString128 (const Steinberg::Vst::String128& text)
+{
+    return toStd (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text))));
+}
+
+/** The ID of the root unit's program list, which is where a plug-in built on the framework lists
+    its programs. */
+Steinberg::Vst::ProgramListID rootProgramListId (Steinberg::Vst::IUnitInfo& units)
+{
+    for (Steinberg::int32 index = 0; index < units.getUnitCount(); ++index)
+    {
+        Steinberg::Vst::UnitInfo unit {};
+
+        if (units.getUnitInfo (index, unit) == Steinberg::kResultOk && unit.id == Steinberg::Vst::kRootUnitId)
+            return unit.programListId;
+    }
+
+    return Steinberg::Vst::kNoProgramListId;
+}
+
+std::vector<std::string> programListNames (Steinberg::Vst::IUnitInfo& units, Steinberg::Vst::ProgramListID listId)
+{
+    std::vector<std::string> names;
+
+    for (Steinberg::int32 index = 0; index < units.getProgramListCount(); ++index)
+    {
+        Steinberg::Vst::ProgramListInfo list {};
+
+        if (units.getProgramListInfo (index, list) != Steinberg::kResultOk || list.id != listId)
+            continue;
+
+        for (Steinberg::int32 program = 0; program < list.programCount; ++program)
+        {
+            Steinberg::Vst::String128 name {};
+
+            if (units.getProgramName (listId, program, name) == Steinberg::kResultOk)
+                names.push_back (fromString128 (name));
+        }
+    }
+
+    return names;
 }
 
 juce::AudioChannelSet channelSetFor (int numChannels)
@@ -236,6 +284,30 @@ int HostedPlugin::latencySamples() const { return impl->instance->getLatencySamp
 double HostedPlugin::tailSeconds() const { return impl->instance->getTailLengthSeconds(); }
 int HostedPlugin::numPrograms() const { return impl->instance->getNumPrograms(); }
 std::string HostedPlugin::programName (int index) const { return toStd (impl->instance->getProgramName (index)); }
+
+std::vector<std::string> HostedPlugin::programNames() const
+{
+    // The framework's host asks the component for the unit interface too.
+    auto* component = static_cast<Steinberg::Vst::IComponent*> (vst3Component());
+    void* found = nullptr;
+
+    if (component == nullptr || component->queryInterface (Steinberg::Vst::IUnitInfo_iid, &found) != Steinberg::kResultOk
+        || found == nullptr)
+        return {};
+
+    auto* units = static_cast<Steinberg::Vst::IUnitInfo*> (found);
+    auto names = programListNames (*units, rootProgramListId (*units));
+    units->release();
+    return names;
+}
+
+void HostedPlugin::setProgram (int index)
+{
+    if (impl->instance->getNumPrograms() > 0)
+        impl->instance->setCurrentProgram (index);
+}
+
+int HostedPlugin::currentProgram() const { return impl->instance->getCurrentProgram(); }
 
 std::vector<std::uint8_t> HostedPlugin::saveState() const
 {

@@ -130,6 +130,19 @@ public:
     int numPrograms() const;
     std::string programName (int index) const;
 
+    /** Names of the plug-in's programs, from its VST3 program list. Unlike numPrograms(), this
+        includes a plug-in's only program: the framework's host sees programs through the VST3
+        program-change parameter alone, which a plug-in built on the framework has only when it
+        has two programs or more. */
+    std::vector<std::string> programNames() const;
+
+    /** Selects a program by its index in programNames(), as a host's program menu does: through
+        the program-change parameter. An only program has none and is always the current one. */
+    void setProgram (int index);
+
+    /** Index of the current program in programNames(). */
+    int currentProgram() const;
+
     /** The plug-in's state as a host stores it in a project. */
     std::vector<std::uint8_t> saveState() const;
 

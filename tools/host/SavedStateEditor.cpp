@@ -8,7 +8,9 @@ namespace emberlode_host
 {
 namespace
 {
+const juce::String hostStateTag { "VST3PluginState" };
 const juce::String componentStateTag { "IComponent" };
+const juce::String pluginStateTag { "VELLUMAR_STATE" };
 const juce::String parameterTag { "PARAM" };
 const juce::Identifier irAPathAttribute { "irAPath" };
 const juce::Identifier irBPathAttribute { "irBPath" };
@@ -36,33 +38,38 @@ std::unique_ptr<juce::XmlElement> xmlFromBinary (const void* data, size_t size)
     return juce::AudioProcessor::getXmlFromBinary (data, (int) size);
 }
 
-/** The layers of a host blob, opened so that the plug-in's XML can be read or changed. */
+/** The layers of a blob, opened so that the plug-in's XML can be read or changed. */
 struct OpenedState
 {
-    std::unique_ptr<juce::XmlElement> hostXml;
-    juce::XmlElement* componentElement = nullptr;
+    StateFormat format = StateFormat::plugin;
+    std::unique_ptr<juce::XmlElement> hostXml;      // a host blob's outer layer
+    juce::XmlElement* componentElement = nullptr;   // inside hostXml
+    juce::MemoryBlock pluginBlob;                   // the plug-in's own bytes
     std::unique_ptr<juce::XmlElement> pluginXml;
-    juce::MemoryBlock afterPluginBlob; // the wrapper's own data, appended after the plug-in's blob
+    juce::MemoryBlock afterPluginBlob;              // the VST3 wrapper's data, appended after the plug-in's blob
 };
 
-std::optional<OpenedState> openState (const std::vector<std::uint8_t>& hostState, std::string& error)
+/** Splits bytes that start with a blob in the binary XML wrapper (whose XML has been read) into
+    that blob and whatever follows it. */
+void splitAfterPluginBlob (const juce::MemoryBlock& bytes, OpenedState& opened)
 {
-    OpenedState opened;
-    opened.hostXml = xmlFromBinary (hostState.data(), hostState.size());
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const auto textLength = (size_t) juce::ByteOrder::littleEndianInt (data + binaryXmlLengthOffset);
+    const auto pluginBlobSize = std::min (bytes.getSize(), binaryXmlHeaderBytes + textLength + binaryXmlTerminatorBytes);
 
-    if (opened.hostXml == nullptr)
-    {
-        error = "not a saved plug-in state (no host state wrapper found)";
-        return std::nullopt;
-    }
+    opened.pluginBlob.replaceAll (data, pluginBlobSize);
+    opened.afterPluginBlob.replaceAll (data + pluginBlobSize, bytes.getSize() - pluginBlobSize);
+}
 
+bool openHostLayer (OpenedState& opened, std::string& error)
+{
     opened.componentElement = opened.hostXml->getChildByName (componentStateTag);
     juce::MemoryBlock component;
 
     if (opened.componentElement == nullptr || ! component.fromBase64Encoding (opened.componentElement->getAllSubText()))
     {
         error = "the saved state holds no plug-in component state";
-        return std::nullopt;
+        return false;
     }
 
     opened.pluginXml = xmlFromBinary (component.getData(), component.getSize());
@@ -70,15 +77,48 @@ std::optional<OpenedState> openState (const std::vector<std::uint8_t>& hostState
     if (opened.pluginXml == nullptr)
     {
         error = "the plug-in component state is not an XML state";
+        return false;
+    }
+
+    splitAfterPluginBlob (component, opened);
+    return true;
+}
+
+std::optional<OpenedState> openState (const std::vector<std::uint8_t>& state, std::string& error)
+{
+    OpenedState opened;
+    auto outerXml = xmlFromBinary (state.data(), state.size());
+
+    if (outerXml == nullptr)
+    {
+        error = "not a saved plug-in state (neither the plug-in's own state nor a VST3 host's)";
         return std::nullopt;
     }
 
-    const auto* bytes = static_cast<const char*> (component.getData());
-    const auto textLength = (size_t) juce::ByteOrder::littleEndianInt (bytes + binaryXmlLengthOffset);
-    const auto pluginBlobSize = binaryXmlHeaderBytes + textLength + binaryXmlTerminatorBytes;
+    if (outerXml->hasTagName (hostStateTag))
+    {
+        opened.format = StateFormat::vst3;
+        opened.hostXml = std::move (outerXml);
 
-    if (pluginBlobSize < component.getSize())
-        opened.afterPluginBlob.append (bytes + pluginBlobSize, component.getSize() - pluginBlobSize);
+        if (! openHostLayer (opened, error))
+            return std::nullopt;
+    }
+    else
+    {
+        // The plug-in's own blob stands alone: anything after it is not part of the state.
+        opened.pluginXml = std::move (outerXml);
+        splitAfterPluginBlob (juce::MemoryBlock (state.data(), state.size()), opened);
+        opened.afterPluginBlob.reset();
+    }
+
+    // The plug-in compares its root tag without regard to letter case.
+    if (! opened.pluginXml->getTagName().equalsIgnoreCase (pluginStateTag))
+    {
+        const auto tag = "<" + opened.pluginXml->getTagName().toStdString() + ">";
+        error = opened.format == StateFormat::vst3 ? "the plug-in component state is another plug-in's " + tag
+                                                   : "not a saved plug-in state (another plug-in's " + tag + ")";
+        return std::nullopt;
+    }
 
     return opened;
 }
@@ -88,34 +128,52 @@ std::vector<std::uint8_t> toBytes (const juce::MemoryBlock& block)
     const auto* bytes = static_cast<const std::uint8_t*> (block.getData());
     return { bytes, bytes + block.getSize() };
 }
+
+/** The blob of an opened state in its own form, with the plug-in's blob as it now stands. */
+std::vector<std::uint8_t> closeState (OpenedState& opened)
+{
+    if (opened.format == StateFormat::plugin)
+        return toBytes (opened.pluginBlob);
+
+    auto component = opened.pluginBlob;
+    component.append (opened.afterPluginBlob.getData(), opened.afterPluginBlob.getSize());
+
+    opened.componentElement->deleteAllTextElements();
+    opened.componentElement->addTextElement (component.toBase64Encoding());
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*opened.hostXml, result);
+    return toBytes (result);
+}
 } // namespace
 
-std::optional<SavedPluginState> readSavedState (const std::vector<std::uint8_t>& hostState, std::string& error)
+std::optional<SavedPluginState> readSavedState (const std::vector<std::uint8_t>& state, std::string& error)
 {
-    const auto opened = openState (hostState, error);
+    const auto opened = openState (state, error);
 
     if (! opened)
         return std::nullopt;
 
     const auto& xml = *opened->pluginXml;
-    SavedPluginState state;
-    state.rootTag = xml.getTagName().toStdString();
-    state.irAPath = xml.getStringAttribute (irAPathAttribute).toStdString();
-    state.irBPath = xml.getStringAttribute (irBPathAttribute).toStdString();
+    SavedPluginState saved;
+    saved.format = opened->format;
+    saved.rootTag = xml.getTagName().toStdString();
+    saved.irAPath = xml.getStringAttribute (irAPathAttribute).toStdString();
+    saved.irBPath = xml.getStringAttribute (irBPathAttribute).toStdString();
 
     for (const auto* parameter : xml.getChildWithTagNameIterator (parameterTag))
-        state.parameters.push_back ({ parameter->getStringAttribute ("id").toStdString(),
+        saved.parameters.push_back ({ parameter->getStringAttribute ("id").toStdString(),
                                       parameter->getStringAttribute ("value").toStdString() });
 
-    return state;
+    return saved;
 }
 
-std::optional<std::vector<std::uint8_t>> withIrPaths (const std::vector<std::uint8_t>& hostState,
+std::optional<std::vector<std::uint8_t>> withIrPaths (const std::vector<std::uint8_t>& state,
                                                       const std::optional<std::string>& irAPath,
                                                       const std::optional<std::string>& irBPath,
                                                       std::string& error)
 {
-    auto opened = openState (hostState, error);
+    auto opened = openState (state, error);
 
     if (! opened)
         return std::nullopt;
@@ -126,15 +184,42 @@ std::optional<std::vector<std::uint8_t>> withIrPaths (const std::vector<std::uin
     if (irBPath)
         opened->pluginXml->setAttribute (irBPathAttribute, juce::String (*irBPath));
 
-    juce::MemoryBlock component;
-    juce::AudioProcessor::copyXmlToBinary (*opened->pluginXml, component);
-    component.append (opened->afterPluginBlob.getData(), opened->afterPluginBlob.getSize());
+    opened->pluginBlob.reset();
+    juce::AudioProcessor::copyXmlToBinary (*opened->pluginXml, opened->pluginBlob);
+    return closeState (*opened);
+}
 
-    opened->componentElement->deleteAllTextElements();
-    opened->componentElement->addTextElement (component.toBase64Encoding());
+std::optional<std::vector<std::uint8_t>> toPluginForm (const std::vector<std::uint8_t>& state, std::string& error)
+{
+    const auto opened = openState (state, error);
 
-    juce::MemoryBlock result;
-    juce::AudioProcessor::copyXmlToBinary (*opened->hostXml, result);
-    return toBytes (result);
+    if (! opened)
+        return std::nullopt;
+
+    return toBytes (opened->pluginBlob);
+}
+
+std::optional<std::vector<std::uint8_t>> toVst3Form (const std::vector<std::uint8_t>& state,
+                                                     const std::vector<std::uint8_t>& hostTemplate,
+                                                     std::string& error)
+{
+    const auto opened = openState (state, error);
+
+    if (! opened)
+        return std::nullopt;
+
+    if (opened->format == StateFormat::vst3)
+        return state;
+
+    auto wrapper = openState (hostTemplate, error);
+
+    if (! wrapper || wrapper->format != StateFormat::vst3)
+    {
+        error = "the template is not a VST3 host state" + (wrapper ? std::string() : " (" + error + ")");
+        return std::nullopt;
+    }
+
+    wrapper->pluginBlob = opened->pluginBlob;
+    return closeState (*wrapper);
 }
 } // namespace emberlode_host

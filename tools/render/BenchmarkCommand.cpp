@@ -123,7 +123,7 @@ std::vector<std::string> choicesOf (const PluginSession& session, const std::str
 
 void runBenchmark (const Options& options)
 {
-    const auto bundle = locatePlugin (options.pluginPath);
+    const auto bundle = locatePlugin (options.render.pluginPath);
     std::vector<std::string> factors, modes;
     std::string pluginName;
 

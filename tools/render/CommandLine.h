@@ -2,6 +2,9 @@
 
 // What the user asked for on the command line, and the help text that explains it.
 
+#include "RenderJob.h"
+#include "SavedStateForm.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,31 +19,42 @@ enum class Command
     benchmark,
     switchClicks,
     writeDemoDi,
-    help
+    showState,
+    version,
+    help,
+    worker // one job handed over by a batch run, not for people
 };
 
-/** One --set ID=VALUE, as typed. */
-struct ParameterSetting
+/** The K-th of N equal shares of a run's jobs. */
+struct Shard
 {
-    std::string id;
-    std::string value;
+    int index = 0;
+    int count = 1;
 };
 
 /** Everything the command line says; paths as typed. */
 struct Options
 {
     Command command = Command::render;
-    std::optional<std::string> inputPath; // none: the built-in demo
-    std::string outputPath;
-    std::vector<ParameterSetting> settings;
-    std::optional<std::string> irAPath;
-    std::optional<std::string> irBPath;
-    std::optional<std::string> statePath;
+    bool demo = false;                  // --demo OUT: the built-in phrase as the input
+    std::vector<std::string> inputs;    // files or folders
+    std::optional<std::string> outputPath;
+    std::optional<std::string> outDir;
+    std::optional<std::string> manifestPath;
+    emberlode_audio::Container batchContainer = emberlode_audio::Container::wav; // outputs named in --out-dir
+    std::optional<Shard> shard;
+    int jobs = 0; // side by side; 0: one per core
+
+    RenderJob jobDefaults; // --set, --ir-a/-b, --state and --preset, for every job
+    RenderSettings render;
     std::optional<std::string> saveStatePath;
-    std::optional<std::string> pluginPath;
-    int blockSize = 512;
-    bool floatOutput = false;
+    StateFormat saveStateFormat = StateFormat::plugin;
+
+    bool json = false;
+    bool quiet = false;
     double benchSeconds = 8.0;
+    std::string showStatePath;
+    std::string workerJob; // the job a batch hands to a worker, as JSON
 };
 
 /** Parses the arguments after the program name; throws UsageError for anything malformed. */

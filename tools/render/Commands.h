@@ -4,6 +4,8 @@
 
 #include "CommandLine.h"
 
+#include <string>
+
 namespace emberlode_render
 {
 /** Renders the input file, or the built-in demo, through the plug-in into the output file. */
@@ -20,4 +22,8 @@ void runBenchmark (const Options& options);
 
 /** Prints how much each automated switch of channel, oversampling and cabinet clicks. */
 void runSwitchClicks (const Options& options);
+
+/** Prints what a saved state file of either form holds (its form, IR paths and saved parameter
+    values) without loading the plug-in. */
+void runShowState (const std::string& statePath);
 } // namespace emberlode_render

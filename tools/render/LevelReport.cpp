@@ -10,36 +10,43 @@ namespace emberlode_render
 namespace
 {
 constexpr double decibelsPerDecade = 20.0;
+} // namespace
 
-double toDbfs (double amplitude)
+double amplitudeToDbfs (double amplitude)
 {
     return amplitude > 0.0 ? decibelsPerDecade * std::log10 (amplitude) : -std::numeric_limits<double>::infinity();
 }
-} // namespace
 
-LevelReport limitAndMeasure (emberlode_host::AudioClip& clip, bool limitToFullScale)
+double gainToPeak (double linearPeak, double targetDbfs)
 {
-    LevelReport report;
-    double peak = 0.0, sumOfSquares = 0.0;
-    std::size_t count = 0;
+    return linearPeak > 0.0 ? std::pow (10.0, targetDbfs / decibelsPerDecade) / linearPeak : 1.0;
+}
 
-    for (auto& channel : clip.channels)
-        for (auto& sample : channel)
+LevelMeter::LevelMeter (bool limitToFullScale) : limit (limitToFullScale) {}
+
+void LevelMeter::measure (float* const* channels, int numChannels, int numFrames)
+{
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int frame = 0; frame < numFrames; ++frame)
         {
-            if (limitToFullScale && std::abs (sample) > 1.0f)
+            auto& sample = channels[channel][frame];
+
+            if (limit && std::abs (sample) > 1.0f)
             {
                 sample = std::clamp (sample, -1.0f, 1.0f);
-                ++report.clippedSamples;
+                ++clipped;
             }
 
             peak = std::max (peak, (double) std::abs (sample));
             sumOfSquares += (double) sample * (double) sample;
-            ++count;
         }
 
-    report.peakDbfs = toDbfs (peak);
-    report.rmsDbfs = toDbfs (count > 0 ? std::sqrt (sumOfSquares / (double) count) : 0.0);
-    return report;
+    samples += (std::size_t) numChannels * (std::size_t) numFrames;
+}
+
+LevelReport LevelMeter::report() const
+{
+    return { amplitudeToDbfs (peak), amplitudeToDbfs (samples > 0 ? std::sqrt (sumOfSquares / (double) samples) : 0.0), clipped };
 }
 
 std::string dbfsText (double dbfs)

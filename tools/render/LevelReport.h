@@ -1,8 +1,7 @@
 #pragma once
 
-// The levels the summary line reports, and the limiting a fixed-point file needs.
-
-#include "WavFile.h"
+// The levels the summary reports, measured block by block as the output is written, and the
+// limiting an integer file needs.
 
 #include <cstddef>
 #include <string>
@@ -17,10 +16,34 @@ struct LevelReport
     std::size_t clippedSamples = 0;
 };
 
-/** Limits every sample beyond full scale to it when limitToFullScale is set (as a PCM file must),
-    then measures the clip as it will be written. */
-LevelReport limitAndMeasure (emberlode_host::AudioClip& clip, bool limitToFullScale);
+/** Measures audio on its way into a file. */
+class LevelMeter
+{
+public:
+    /** limitToFullScale: samples beyond full scale are limited to it (as an integer file must
+        store them) and counted. */
+    explicit LevelMeter (bool limitToFullScale);
+
+    /** Limits where needed, in place, then measures the block as it will be written. */
+    void measure (float* const* channels, int numChannels, int numFrames);
+
+    /** The levels of everything measured so far. */
+    LevelReport report() const;
+
+private:
+    bool limit;
+    double peak = 0.0;
+    double sumOfSquares = 0.0;
+    std::size_t samples = 0;
+    std::size_t clipped = 0;
+};
 
 /** A level for people: "-3.2 dBFS", or "-inf dBFS" for digital silence. */
 std::string dbfsText (double dbfs);
+
+/** The gain, as a factor, that moves a linear peak to a level in dBFS; 1 for silence. */
+double gainToPeak (double linearPeak, double targetDbfs);
+
+/** A linear amplitude in dBFS; -inf for 0. */
+double amplitudeToDbfs (double amplitude);
 } // namespace emberlode_render

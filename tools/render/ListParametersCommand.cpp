@@ -37,7 +37,7 @@ void runListParameters (const Options& options)
     // The plug-in reports the same parameters at any rate; these are only needed to load it.
     constexpr double listingSampleRate = 48000.0;
     constexpr int listingBlockSize = 512;
-    PluginSession session (locatePlugin (options.pluginPath), listingSampleRate, listingBlockSize);
+    PluginSession session (locatePlugin (options.render.pluginPath), listingSampleRate, listingBlockSize);
     const auto& entries = session.parameters().entries();
 
     const std::string idHeading = "ID", nameHeading = "NAME", valuesHeading = "VALUES";

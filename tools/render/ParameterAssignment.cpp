@@ -15,16 +15,6 @@ namespace
 constexpr int bisectionSteps = 40;          // far below a float's resolution of 0..1
 constexpr double equalWithin = 1.0e-9;      // the request and a parsed text are the same number
 
-std::string quotedList (const std::vector<std::string>& texts)
-{
-    std::string list;
-
-    for (const auto& text : texts)
-        list += (list.empty() ? "\"" : ", \"") + text + "\"";
-
-    return list;
-}
-
 float choiceValue (const ParameterEntry& entry, const std::string& value)
 {
     const auto wanted = lowerCase (value);

@@ -3,63 +3,82 @@
 #include "Diagnostics.h"
 #include "ParameterAssignment.h"
 #include "PluginLocator.h"
+#include "StateFile.h"
+#include "TextUtilities.h"
 #include "ToolError.h"
 
 #include "PluginHost.h"
-#include "SavedStateEditor.h"
 #include "WavFile.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace emberlode_render
 {
 namespace
 {
-std::vector<std::uint8_t> readBytes (const std::string& path)
+/** A cabinet slot as messages name it, and its stock parameter. */
+struct CabinetSlot
 {
-    std::ifstream file (path, std::ios::binary);
+    const char* name;
+    const char* stockParameter;
+};
 
-    if (! file)
-        throw ToolError ("cannot read the state file " + path);
+const CabinetSlot slotA { "A", "ir_a_stock" };
+const CabinetSlot slotB { "B", "ir_b_stock" };
 
-    return { std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>() };
-}
-
-/** Says so when the state names a user response the plug-in cannot play; the plug-in then
-    plays the slot's stock cabinet and keeps the path. */
-void warnAboutUnusableFile (const std::string& slot, const std::string& path)
+/** A reader's reason without the path it starts with, for messages that name the path already. */
+std::string reasonWithoutPath (const std::string& reason, const std::string& path)
 {
-    std::error_code error;
-    emberlode_host::AudioClip response;
-    std::string reason;
-
-    if (path.empty())
-        return;
-
-    if (! std::filesystem::is_regular_file (path, error))
-        printNote ("the state names " + path + " for IR " + slot + ", which does not exist; the slot plays its stock cabinet");
-    else if (! emberlode_host::readWavFile (path, response, reason))
-        printNote ("the state names " + path + " for IR " + slot + ", which cannot be read (" + reason + "); the slot plays its stock cabinet");
+    const auto prefix = path + ": ";
+    return reason.rfind (prefix, 0) == 0 ? reason.substr (prefix.size()) : reason;
 }
 
 /** The absolute path of a user response after checking that it is a WAV file the plug-in can
     read; a project stores absolute paths only. */
-std::string checkedResponsePath (const std::string& path, const std::string& slot)
+std::string checkedResponsePath (const std::string& path, const CabinetSlot& slot)
 {
     std::error_code error;
 
     if (! std::filesystem::is_regular_file (path, error))
-        throw ToolError ("IR " + slot + " file not found: " + path);
+        throw ToolError ("IR " + std::string (slot.name) + " file not found: " + path);
 
     emberlode_host::AudioClip response;
     std::string reason;
 
     if (! emberlode_host::readWavFile (path, response, reason))
-        throw ToolError ("IR " + slot + " file " + reason);
+        throw ToolError ("IR " + std::string (slot.name) + " file " + reason);
 
     return std::filesystem::absolute (path, error).lexically_normal().string();
+}
+
+/** Puts a slot's choice into the plug-in: a stock cabinet through its parameter. Returns the
+    path the state must then hold for the slot, empty for a stock cabinet. */
+std::string applyCabinet (emberlode_host::HostedPlugin& plugin, const ParameterTable& table, const CabinetChoice& choice,
+                          const CabinetSlot& slot)
+{
+    if (choice.kind == CabinetChoice::Kind::userFile)
+        return checkedResponsePath (choice.value, slot);
+
+    assignParameter (plugin, table, { slot.stockParameter, choice.value });
+    return {};
+}
+
+/** Why the plug-in cannot play a user file that its state names, or nothing when it can. The
+    plug-in keeps only absolute paths that are not folders, so those are the paths to look at. */
+std::optional<std::string> problemWith (const std::string& path)
+{
+    std::error_code error;
+
+    if (! std::filesystem::exists (path, error))
+        return "which does not exist";
+
+    emberlode_host::AudioClip response;
+    std::string reason;
+
+    if (! emberlode_host::readWavFile (path, response, reason))
+        return "which cannot be read (" + reasonWithoutPath (reason, path) + ")";
+
+    return std::nullopt;
 }
 } // namespace
 
@@ -67,30 +86,34 @@ PluginSession::PluginSession (const std::string& bundlePath, double rate, int bl
     : hosted (loadPlugin (bundlePath, rate, block)), sampleRate (rate), blockSize (block)
 {
     table = std::make_unique<ParameterTable> (*hosted);
-
-    std::string error;
-    const auto fresh = emberlode_host::readSavedState (hosted->saveState(), error);
-
-    if (! fresh)
-        throw ToolError ("cannot read the plug-in's state: " + error);
-
-    stateRootTag = fresh->rootTag;
 }
 
 PluginSession::~PluginSession() = default;
 
 void PluginSession::restoreStateFile (const std::string& path)
 {
-    const auto bytes = readBytes (path);
+    const auto file = readStateFile (path);
+
+    // The plug-in's own blob reaches it as a host would pass it: as the component state, with
+    // the wrapper's private data of this instance after it.
     std::string error;
-    const auto state = emberlode_host::readSavedState (bytes, error);
+    const auto hostState = emberlode_host::toVst3Form (file.bytes, hosted->saveState(), error);
 
-    if (! state || state->rootTag != stateRootTag)
-        throw ToolError (path + ": not a saved " + hosted->info().name + " state" + (state ? "" : " (" + error + ")"));
+    if (! hostState)
+        throw ToolError (path + ": " + error);
 
-    warnAboutUnusableFile ("A", state->irAPath);
-    warnAboutUnusableFile ("B", state->irBPath);
-    hosted->restoreState (bytes);
+    hosted->restoreState (*hostState);
+}
+
+void PluginSession::selectPreset (const std::string& name)
+{
+    const auto names = hosted->programNames();
+
+    for (size_t index = 0; index < names.size(); ++index)
+        if (lowerCase (names[index]) == lowerCase (name))
+            return hosted->setProgram ((int) index);
+
+    throw ToolError ("the plug-in has no preset \"" + name + "\"; presets: " + (names.empty() ? "none" : quotedList (names)));
 }
 
 void PluginSession::assign (const ParameterSetting& setting)
@@ -104,21 +127,44 @@ void PluginSession::assign (const ParameterSetting& setting)
         printNote (setting.id + "=" + setting.value + " is not on the parameter's grid; using " + shown);
 }
 
-void PluginSession::loadUserResponses (const std::optional<std::string>& irAPath, const std::optional<std::string>& irBPath)
+void PluginSession::setCabinets (const std::optional<CabinetChoice>& a, const std::optional<CabinetChoice>& b)
 {
-    if (! irAPath && ! irBPath)
+    if (! a && ! b)
         return;
 
-    const auto absoluteA = irAPath ? std::optional<std::string> (checkedResponsePath (*irAPath, "A")) : std::nullopt;
-    const auto absoluteB = irBPath ? std::optional<std::string> (checkedResponsePath (*irBPath, "B")) : std::nullopt;
+    // A stock choice clears the path as well: the plug-in forgets a file only when the stock
+    // parameter changes, and it may already hold the value asked for.
+    const auto pathA = a ? std::optional<std::string> (applyCabinet (*hosted, *table, *a, slotA)) : std::nullopt;
+    const auto pathB = b ? std::optional<std::string> (applyCabinet (*hosted, *table, *b, slotB)) : std::nullopt;
 
     std::string error;
-    const auto edited = emberlode_host::withIrPaths (hosted->saveState(), absoluteA, absoluteB, error);
+    const auto edited = emberlode_host::withIrPaths (hosted->saveState(), pathA, pathB, error);
 
     if (! edited)
         throw ToolError ("cannot set the IR paths in the plug-in's state: " + error);
 
     hosted->restoreState (*edited);
+}
+
+void PluginSession::checkCabinetFiles (bool allowMissing)
+{
+    const auto paths = irPaths();
+
+    for (const auto& [slot, path] : { std::make_pair (slotA, paths.a), std::make_pair (slotB, paths.b) })
+    {
+        const auto problem = path.empty() ? std::nullopt : problemWith (path);
+
+        if (! problem)
+            continue;
+
+        const auto stock = "the stock cabinet \"" + hosted->getParameterText (table->find (slot.stockParameter).index) + "\"";
+        const auto finding = "the state names " + path + " for IR " + slot.name + ", " + *problem;
+
+        if (! allowMissing)
+            throw ToolError (finding + " (give --allow-missing-ir to render with " + stock + ")");
+
+        printNote (finding + "; rendering with " + stock);
+    }
 }
 
 void PluginSession::prepare (int inputChannels, int outputChannels)
@@ -137,5 +183,40 @@ void PluginSession::prepare (int inputChannels, int outputChannels)
     emberlode_host::HostRuntime::runMessagesFor (latencyMessagesMs);
 }
 
-std::vector<std::uint8_t> PluginSession::saveState() const { return hosted->saveState(); }
+std::vector<std::uint8_t> PluginSession::saveState (StateFormat format) const
+{
+    const auto hostState = hosted->saveState();
+
+    if (format == StateFormat::vst3)
+        return hostState;
+
+    std::string error;
+    const auto own = emberlode_host::toPluginForm (hostState, error);
+
+    if (! own)
+        throw ToolError ("cannot read the plug-in's state: " + error);
+
+    return *own;
+}
+
+std::vector<std::pair<std::string, std::string>> PluginSession::parameterValues() const
+{
+    std::vector<std::pair<std::string, std::string>> values;
+
+    for (const auto& entry : table->entries())
+        values.emplace_back (entry.id, hosted->getParameterText (entry.index));
+
+    return values;
+}
+
+IrPaths PluginSession::irPaths() const
+{
+    std::string error;
+    const auto state = emberlode_host::readSavedState (hosted->saveState(), error);
+
+    if (! state)
+        throw ToolError ("cannot read the plug-in's state: " + error);
+
+    return { state->irAPath, state->irBPath };
+}
 } // namespace emberlode_render

@@ -1,15 +1,18 @@
 #pragma once
 
-// One loaded plug-in set up the way the command line asks: saved state, parameters and user
-// impulse responses, then prepared for the input's format.
+// One loaded plug-in set up the way the command line asks: saved state, preset, parameters and
+// cabinets, then prepared for the input's format.
 
+#include "CabinetChoice.h"
 #include "CommandLine.h"
 #include "ParameterTable.h"
+#include "SavedStateEditor.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace emberlode_host
@@ -19,6 +22,16 @@ class HostedPlugin;
 
 namespace emberlode_render
 {
+/** The plug-in's own blob, or a VST3 host's. */
+using emberlode_host::StateFormat;
+
+/** The user WAV files a state names for the two cabinet slots; empty for a stock cabinet. */
+struct IrPaths
+{
+    std::string a;
+    std::string b;
+};
+
 /** A plug-in instance with its parameter table; every step throws ToolError on bad input. */
 class PluginSession
 {
@@ -33,26 +46,42 @@ public:
     /** The parameters it reports. */
     const ParameterTable& parameters() const { return *table; }
 
-    /** Restores a state file written by a host or by --save-state. */
+    /** Restores a state file of either form: one the plug-in wrote (the standalone's saved
+        state) or one a host stored (--save-state). */
     void restoreStateFile (const std::string& path);
+
+    /** Selects the plug-in's program of that name, as a host's program menu does; throws
+        ToolError listing the names when it has none of that name. */
+    void selectPreset (const std::string& name);
 
     /** Applies one --set. */
     void assign (const ParameterSetting& setting);
 
-    /** Points cabinet slots at user WAV files through the state's path fields, as a project
-        holds them; a slot without a new path keeps what it had. */
-    void loadUserResponses (const std::optional<std::string>& irAPath, const std::optional<std::string>& irBPath);
+    /** Sets the cabinet slots that are given: a user file (checked, made absolute) goes into the
+        state's path field, as a project holds it; a stock cabinet clears that field and selects
+        the slot's stock parameter by name. A slot not given keeps what it had. */
+    void setCabinets (const std::optional<CabinetChoice>& a, const std::optional<CabinetChoice>& b);
+
+    /** Checks the user files the state now names, once the state, preset and cabinets are set.
+        A file that is missing or cannot be read is an error, or with allowMissing a note, as the
+        plug-in then plays the slot's stock cabinet. */
+    void checkCabinetFiles (bool allowMissing);
 
     /** Activates offline processing for a channel layout of the main buses. */
     void prepare (int inputChannels, int outputChannels);
 
-    /** The state a host would now store. */
-    std::vector<std::uint8_t> saveState() const;
+    /** The state in either form: the plug-in's own blob, or what a host would now store. */
+    std::vector<std::uint8_t> saveState (StateFormat format) const;
+
+    /** Every parameter's string ID with the plug-in's text for its value, in the plug-in's order. */
+    std::vector<std::pair<std::string, std::string>> parameterValues() const;
+
+    /** The user files the state now names. */
+    IrPaths irPaths() const;
 
 private:
     std::unique_ptr<emberlode_host::HostedPlugin> hosted;
     std::unique_ptr<ParameterTable> table;
-    std::string stateRootTag;
     double sampleRate;
     int blockSize;
 };

@@ -7,7 +7,7 @@
 
 namespace emberlode_render
 {
-/** Draws "label [#####-----]  50%" on stderr once the work has taken longer than about a
+/** Draws "label [#####-----]  50% detail" on stderr once the work has taken longer than about a
     second, and only when stderr is a terminal, so that logs and pipes stay clean. */
 class ProgressBar
 {
@@ -21,8 +21,12 @@ public:
     ProgressBar (const ProgressBar&) = delete;
     ProgressBar& operator= (const ProgressBar&) = delete;
 
-    /** Reports the finished share, 0 to 1; redraws a few times a second at most. */
-    void update (double fraction);
+    /** Reports the finished share, 0 to 1, and a text to show after it; redraws a few times a
+        second at most. */
+    void update (double fraction, const std::string& detail = {});
+
+    /** Clears the bar, so that a line can be printed; the next update draws it again. */
+    void clear();
 
 private:
     std::string label;
@@ -30,5 +34,6 @@ private:
     std::chrono::steady_clock::time_point lastDrawn;
     bool enabled = false;
     bool drawn = false;
+    int drawnWidth = 0;
 };
 } // namespace emberlode_render

@@ -1,146 +1,160 @@
 #include "Commands.h"
 
-#include "GuitarDemo.h"
+#include "BatchRunner.h"
+#include "DemoInput.h"
+#include "JobList.h"
+#include "JobReport.h"
+#include "JobRunner.h"
 #include "LevelReport.h"
 #include "PendingFile.h"
 #include "PluginLocator.h"
-#include "PluginSession.h"
 #include "ProgressBar.h"
-#include "RenderLoop.h"
 #include "ToolError.h"
 
-#include "PluginHost.h"
-#include "WavFile.h"
-
+#include <chrono>
+#include <filesystem>
 #include <cstdio>
-#include <fstream>
-#include <limits>
 #include <memory>
+#include <unistd.h>
+#include <vector>
 
 namespace emberlode_render
 {
 namespace
 {
-constexpr int mostInputChannels = 2;
-constexpr double lowestInputRate = 8000.0;
-constexpr double highestInputRate = 768000.0;
-
-emberlode_host::AudioClip demoClip()
+/** Prints finished jobs as the options ask: a line each, or nothing until the JSON at the end. */
+struct Reporter
 {
-    emberlode_host::AudioClip clip;
-    clip.sampleRate = demoSampleRate;
-    clip.channels.push_back (renderGuitarDemo());
-    return clip;
+    const Options& options;
+
+    void rendered (const JobResult& result) const
+    {
+        warnIfClipped (result);
+
+        if (! options.quiet && ! options.json)
+            std::printf ("%s\n", summaryLine (result).c_str());
+
+        std::fflush (stdout);
+    }
+
+    void failed (const FailedJob& job) const
+    {
+        std::fprintf (stderr, "emberlode-render: error: %s: %s\n", job.input.c_str(), job.reason.c_str());
+    }
+
+    void finished (const std::vector<JobResult>& results, const std::vector<FailedJob>& failedJobs, double wallSeconds, bool batch) const
+    {
+        if (options.json)
+            std::printf ("%s\n", runJson (results, failedJobs, wallSeconds).c_str());
+        else if (batch && ! options.quiet)
+            std::printf ("%s\n", totalLine (results, failedJobs, wallSeconds).c_str());
+
+        std::fflush (stdout);
+    }
+};
+
+double secondsSince (std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 }
 
-emberlode_host::AudioClip readInput (const std::optional<std::string>& path)
+void renderAlone (const Options& options, const RenderJob& job, const Reporter& reporter)
 {
-    if (! path)
-        return demoClip();
+    const auto started = std::chrono::steady_clock::now();
+    std::optional<StateToSave> state;
 
-    emberlode_host::AudioClip clip;
-    std::string error;
+    if (options.saveStatePath)
+        state = StateToSave { *options.saveStatePath, options.saveStateFormat };
 
-    if (! emberlode_host::readWavFile (*path, clip, error))
-        throw ToolError ("input " + error);
+    try
+    {
+        const auto result = [&]
+        {
+            const auto progress = options.quiet ? nullptr : std::make_unique<ProgressBar> ("rendering");
+            return runJob (job, options.render, state,
+                           [&] (double share, double) { if (progress != nullptr) progress->update (share); });
+        }();
 
-    if ((int) clip.channels.size() > mostInputChannels)
-        throw ToolError ("input " + *path + ": " + std::to_string (clip.channels.size()) + " channels; only mono and stereo files can be rendered");
+        reporter.rendered (result);
+        reporter.finished ({ result }, {}, secondsSince (started), false);
+    }
+    catch (const ToolError& error)
+    {
+        if (options.json)
+            reporter.finished ({}, { { job.inputPath.value_or ("built-in demo"), job.outputPath, error.what() } }, secondsSince (started),
+                               false);
 
-    if (clip.sampleRate < lowestInputRate || clip.sampleRate > highestInputRate)
-        throw ToolError ("input " + *path + ": sample rate " + std::to_string ((int) clip.sampleRate) + " Hz is outside "
-                         + std::to_string ((int) lowestInputRate) + " .. " + std::to_string ((int) highestInputRate) + " Hz");
-
-    return clip;
+        throw;
+    }
 }
 
-emberlode_host::WavSampleFormat formatFor (const Options& options)
+void renderBatch (const Options& options, const std::vector<RenderJob>& jobs, const Reporter& reporter)
 {
-    return options.floatOutput ? emberlode_host::WavSampleFormat::float32 : emberlode_host::WavSampleFormat::pcm24;
-}
+    const auto started = std::chrono::steady_clock::now();
+    auto settings = options.render;
+    settings.pluginPath = locatePlugin (settings.pluginPath); // once, and the same bundle for every worker
 
-void writeAudio (PendingFile& file, const emberlode_host::AudioClip& clip, emberlode_host::WavSampleFormat format)
-{
-    std::string error;
+    if (options.outDir)
+        std::filesystem::create_directories (*options.outDir);
 
-    if (! emberlode_host::writeWavFile (file.temporaryPath(), clip, format, error))
-        throw ToolError ("cannot write the output: " + error);
-}
+    const BatchListener listener { [&] (const JobResult& result) { reporter.rendered (result); },
+                                   [&] (const FailedJob& job) { reporter.failed (job); },
+                                   [] (const std::string& line) { std::fprintf (stderr, "%s\n", line.c_str()); } };
 
-void writeBytes (PendingFile& file, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream stream (file.temporaryPath(), std::ios::binary | std::ios::trunc);
-    stream.write (reinterpret_cast<const char*> (bytes.data()), (std::streamsize) bytes.size());
+    const auto parallel = options.jobs > 0 ? options.jobs : availableCores();
+    const auto outcome = runBatch (jobs, settings, parallel, ! options.quiet && ! options.json, listener);
+    reporter.finished (outcome.results, outcome.failed, secondsSince (started), true);
 
-    if (! stream.flush())
-        throw ToolError ("cannot write the state file " + file.temporaryPath());
-}
+    if (! outcome.failed.empty())
+    {
+        std::string list;
 
-void printSummary (const Options& options, const RenderedAudio& rendered, const LevelReport& levels)
-{
-    const auto& audio = rendered.audio;
-    const auto seconds = (double) audio.numFrames() / audio.sampleRate;
-    const auto realTime = rendered.processingSeconds > 0.0 ? seconds / rendered.processingSeconds : std::numeric_limits<double>::infinity();
+        for (const auto& job : outcome.failed)
+            list += (list.empty() ? "" : ", ") + job.input;
 
-    std::printf ("%s: %.2f s, stereo, %.0f Hz, %s | %.1fx real time | peak %s, RMS %s | latency removed: %d samples | clipped: %zu samples\n",
-                 options.outputPath.c_str(), seconds, audio.sampleRate, options.floatOutput ? "32-bit float" : "24-bit",
-                 realTime, dbfsText (levels.peakDbfs).c_str(), dbfsText (levels.rmsDbfs).c_str(), rendered.latencyRemoved,
-                 levels.clippedSamples);
+        throw ToolError (std::to_string (outcome.failed.size()) + " of " + std::to_string (jobs.size()) + " jobs failed: " + list);
+    }
 }
 } // namespace
 
 void runRender (const Options& options)
 {
-    const auto input = readInput (options.inputPath);
-    const auto bundle = locatePlugin (options.pluginPath);
+    const auto jobs = jobsFor (options);
+    const Reporter reporter { options };
 
-    PendingFile output (options.outputPath);
-    std::unique_ptr<PendingFile> stateOutput;
-
-    if (options.saveStatePath)
-        stateOutput = std::make_unique<PendingFile> (*options.saveStatePath);
-
-    PluginSession session (bundle, input.sampleRate, options.blockSize);
-
-    if (options.statePath)
-        session.restoreStateFile (*options.statePath);
-
-    for (const auto& setting : options.settings)
-        session.assign (setting);
-
-    session.loadUserResponses (options.irAPath, options.irBPath);
-    constexpr int stereoOutput = 2;
-    session.prepare ((int) input.channels.size(), stereoOutput);
-
-    auto rendered = [&]
-    {
-        ProgressBar progress ("rendering");
-        return renderThrough (session.plugin(), input, options.blockSize, [&] (double share) { progress.update (share); });
-    }();
-
-    const auto levels = limitAndMeasure (rendered.audio, ! options.floatOutput);
-    writeAudio (output, rendered.audio, formatFor (options));
-
-    if (stateOutput != nullptr)
-        writeBytes (*stateOutput, session.saveState());
-
-    output.commit();
-
-    if (stateOutput != nullptr)
-        stateOutput->commit();
-
-    printSummary (options, rendered, levels);
+    if (! options.outDir && ! options.manifestPath)
+        renderAlone (options, jobs.front(), reporter);
+    else
+        renderBatch (options, jobs, reporter);
 }
 
 void runWriteDemoDi (const Options& options)
 {
-    PendingFile output (options.outputPath);
-    auto clip = demoClip();
-    const auto levels = limitAndMeasure (clip, ! options.floatOutput);
-    writeAudio (output, clip, formatFor (options));
+    const auto& path = *options.outputPath;
+    const auto container = emberlode_audio::containerForPath (path);
+
+    if (! container)
+        throw ToolError ("cannot write " + path + ": the tool writes .wav and .flac files");
+
+    PendingFile output (path);
+    const auto demo = openDemoInput();
+    const auto& format = demo->format();
+    const auto writer = emberlode_audio::createAudioFile (output.temporaryPath(), *container, options.render.sampleFormat, format.sampleRate, 1);
+    std::vector<float> samples ((size_t) format.frames);
+    float* const channels[] = { samples.data() };
+    demo->read (channels, (int) format.frames);
+
+    LevelMeter meter (options.render.sampleFormat != emberlode_audio::SampleFormat::float32);
+    meter.measure (channels, 1, (int) format.frames);
+    writer->write (channels, (int) format.frames);
+    writer->finish();
     output.commit();
-    std::printf ("%s: %.2f s, mono, %.0f Hz, %s | peak %s, RMS %s\n", options.outputPath.c_str(),
-                 (double) clip.numFrames() / clip.sampleRate, clip.sampleRate, options.floatOutput ? "32-bit float" : "24-bit",
-                 dbfsText (levels.peakDbfs).c_str(), dbfsText (levels.rmsDbfs).c_str());
+
+    const auto levels = meter.report();
+
+    if (! options.quiet)
+        std::printf ("%s: %.2f s, mono, %.0f Hz, %s | peak %s, RMS %s\n", path.c_str(), (double) format.frames / format.sampleRate,
+                     format.sampleRate, sampleFormatText (options.render.sampleFormat).c_str(), dbfsText (levels.peakDbfs).c_str(),
+                     dbfsText (levels.rmsDbfs).c_str());
 }
 } // namespace emberlode_render

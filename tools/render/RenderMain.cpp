@@ -1,5 +1,6 @@
 // emberlode-render: runs Emberlode.vst3 over audio files (or its built-in guitar demo) through
 // the VST3 interface, lists its parameters and measures what an instance costs.
+#include "BatchRunner.h"
 #include "Commands.h"
 #include "CommandLine.h"
 #include "ToolError.h"
@@ -21,6 +22,9 @@ void runCommand (const emberlode_render::Options& options)
     if (options.command == Command::writeDemoDi)
         return emberlode_render::runWriteDemoDi (options);
 
+    if (options.command == Command::showState)
+        return emberlode_render::runShowState (options.showStatePath);
+
     const emberlode_host::HostRuntime runtime;
 
     switch (options.command)
@@ -29,7 +33,10 @@ void runCommand (const emberlode_render::Options& options)
         case Command::benchmark: return emberlode_render::runBenchmark (options);
         case Command::switchClicks: return emberlode_render::runSwitchClicks (options);
         case Command::render: return emberlode_render::runRender (options);
+        case Command::worker:
         case Command::writeDemoDi:
+        case Command::showState:
+        case Command::version:
         case Command::help: return;
     }
 }
@@ -45,6 +52,18 @@ int main (int argc, char** argv)
         {
             std::fputs (emberlode_render::usageText().c_str(), stdout);
             return 0;
+        }
+
+        if (options.command == emberlode_render::Command::version)
+        {
+            std::printf ("emberlode-render %s\n", EMBERLODE_VERSION);
+            return 0;
+        }
+
+        if (options.command == emberlode_render::Command::worker)
+        {
+            const emberlode_host::HostRuntime runtime;
+            return emberlode_render::runWorker (options.workerJob, options.render);
         }
 
         runCommand (options);

@@ -9,7 +9,7 @@ namespace emberlode_render
 {
 void runSwitchClicks (const Options& options)
 {
-    const auto clicks = measureSwitchClicks (locatePlugin (options.pluginPath));
+    const auto clicks = measureSwitchClicks (locatePlugin (options.render.pluginPath));
 
     std::printf ("switches automated in a 220.18 Hz sine at -40 dBFS, 48000 Hz, block 512, against steady renders\n");
     std::printf ("a click: a step over %.1fx the steady one's, or energy above %.0f Hz over +%.0f dB; at the end, the\n"

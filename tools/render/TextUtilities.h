@@ -1,10 +1,11 @@
 #pragma once
 
-// Small text helpers shared by the parameter code.
+// Small text helpers shared by the parameter and session code.
 
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
 namespace emberlode_render
 {
@@ -24,5 +25,16 @@ inline std::string trimmed (const std::string& text)
         return {};
 
     return text.substr (first, text.find_last_not_of (" \t") - first + 1);
+}
+
+/** The texts in double quotes, separated by commas, for messages that list what is valid. */
+inline std::string quotedList (const std::vector<std::string>& texts)
+{
+    std::string list;
+
+    for (const auto& text : texts)
+        list += (list.empty() ? "\"" : ", \"") + text + "\"";
+
+    return list;
 }
 } // namespace emberlode_render

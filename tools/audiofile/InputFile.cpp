@@ -1,0 +1,65 @@
+#include "InputFile.h"
+
+#include "SystemError.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace emberlode_audio
+{
+InputFile::InputFile (std::string path) : pathAsGiven (std::move (path))
+{
+    struct stat status {};
+
+    if (::stat (pathAsGiven.c_str(), &status) != 0)
+        fail (errno == ENOENT || errno == ENOTDIR ? "no such file" : "cannot be opened (" + describeSystemError (errno) + ")");
+
+    if (S_ISDIR (status.st_mode))
+        fail ("is a folder, not an audio file");
+
+    file = std::fopen (pathAsGiven.c_str(), "rb");
+
+    if (file == nullptr)
+        fail ("cannot be opened (" + describeSystemError (errno) + ")");
+
+    length = (std::int64_t) status.st_size;
+}
+
+InputFile::~InputFile()
+{
+    if (file != nullptr)
+        std::fclose (file);
+}
+
+InputFile::InputFile (InputFile&& other) noexcept
+    : pathAsGiven (std::move (other.pathAsGiven)), file (other.file), length (other.length)
+{
+    other.file = nullptr;
+}
+
+std::size_t InputFile::read (void* destination, std::size_t bytes)
+{
+    const auto bytesRead = std::fread (destination, 1, bytes, file);
+
+    if (bytesRead < bytes && std::ferror (file))
+        fail ("cannot be read (" + describeSystemError (errno) + ")");
+
+    return bytesRead;
+}
+
+void InputFile::seek (std::int64_t newPosition)
+{
+    if (::fseeko (file, (off_t) newPosition, SEEK_SET) != 0)
+        fail ("cannot be read (" + describeSystemError (errno) + ")");
+}
+
+std::int64_t InputFile::position() const
+{
+    return (std::int64_t) ::ftello (file);
+}
+
+void InputFile::fail (const std::string& what) const
+{
+    throw AudioFileError (pathAsGiven + ": " + what);
+}
+} // namespace emberlode_audio

@@ -1,0 +1,62 @@
+#include "OutputFile.h"
+
+#include "SystemError.h"
+
+#include <cerrno>
+
+namespace emberlode_audio
+{
+OutputFile::OutputFile (std::string path) : pathAsGiven (std::move (path)), file (std::fopen (pathAsGiven.c_str(), "wb"))
+{
+    if (file == nullptr)
+        throw AudioFileError (pathAsGiven + ": cannot be created (" + describeSystemError (errno) + ")");
+}
+
+OutputFile::~OutputFile()
+{
+    if (file != nullptr)
+        std::fclose (file);
+}
+
+OutputFile::OutputFile (OutputFile&& other) noexcept
+    : pathAsGiven (std::move (other.pathAsGiven)), file (other.file), lastError (other.lastError)
+{
+    other.file = nullptr;
+}
+
+bool OutputFile::succeeded (bool result)
+{
+    if (! result)
+        lastError = errno;
+
+    return result;
+}
+
+bool OutputFile::write (const void* source, std::size_t bytes)
+{
+    return succeeded (std::fwrite (source, 1, bytes, file) == bytes);
+}
+
+bool OutputFile::seek (std::int64_t newPosition)
+{
+    return succeeded (::fseeko (file, (off_t) newPosition, SEEK_SET) == 0);
+}
+
+std::int64_t OutputFile::position() const
+{
+    return (std::int64_t) ::ftello (file);
+}
+
+bool OutputFile::close()
+{
+    const auto flushed = succeeded (std::fflush (file) == 0);
+    const auto closed = succeeded (std::fclose (file) == 0);
+    file = nullptr;
+    return flushed && closed;
+}
+
+void OutputFile::fail() const
+{
+    throw AudioFileError (pathAsGiven + ": cannot be written (" + describeSystemError (lastError) + ")");
+}
+} // namespace emberlode_audio
