@@ -61,7 +61,7 @@ TEST (RenderToolErrors, BadInputGetsOneClearLineANonZeroExitAndNoOutputFile)
     const auto plugin = std::string (EMBERLODE_VST3_BUNDLE);
     const std::vector<BadInputCase> cases {
         { { "@missing.wav", "@out.wav" }, "missing.wav: no such file" },
-        { { "@corrupt.wav", "@out.wav" }, "corrupt.wav: not a WAV file that can be read" },
+        { { "@corrupt.wav", "@out.wav" }, "corrupt.wav: not an audio file this tool reads (WAV, AIFF or FLAC)" },
         { { "@truncated.wav", "@out.wav" }, "truncated.wav: truncated" },
         { { "@six-channels.wav", "@out.wav" }, "6 channels; only mono and stereo" },
         { { "@in.wav", "@out.wav", "--set", "tarnel_fuzz=3" }, "unknown parameter \"tarnel_fuzz\"; valid IDs: tarnel_channel, tarnel_gain" },
@@ -88,11 +88,11 @@ TEST (RenderToolErrors, BadInputGetsOneClearLineANonZeroExitAndNoOutputFile)
         { { "@in.wav", "@out.wav", "--frobnicate" }, "unknown option \"--frobnicate\"" },
         { { "@in.wav", "@out.wav", "--block", "0" }, "--block needs a whole number" },
         { { "@in.wav", "@out.wav", "--seconds", "3" }, "--seconds only applies to --bench" },
-        { { "@in.wav", "@out.wav", "@third.wav" }, "too many files" },
+        { { "@in.wav", "@out.wav", "@third.wav" }, "several inputs need --out-dir DIR for their outputs" },
         { { "--list-params", "@out.wav" }, "--list-params takes no file" },
         { { "--bench", "--set", "tarnel_gain=3" }, "--set only applies to rendering" },
         { { "@in.wav", "@out.wav", "--set" }, "--set needs a value" },
-        { {}, "no output file given" },
+        { {}, "no files given" },
     };
 
     for (const auto& entry : cases)

@@ -28,17 +28,10 @@ using render_test::writeClip;
 constexpr double rate = 48000.0;
 constexpr double tailSeconds = 2.5;
 
-std::vector<std::string> withPlugin (std::vector<std::string> arguments)
-{
-    arguments.push_back ("--plugin");
-    arguments.push_back (EMBERLODE_VST3_BUNDLE);
-    return arguments;
-}
-
 /** Runs the tool on the bundle under test and fails the test unless it succeeds. */
 render_test::ToolRun renderOk (const std::vector<std::string>& arguments)
 {
-    const auto run = runTool (withPlugin (arguments));
+    const auto run = render_test::runOnBundle (arguments);
     EXPECT_EQ (run.exitCode, 0) << run.standardError;
     return run;
 }
@@ -314,7 +307,7 @@ TEST (RenderTool, AStateNamingAnIrItCannotPlayStopsTheRender)
     {
         SCOPED_TRACE (c.name);
         c.spoil();
-        const auto run = runTool (withPlugin ({ folder.file ("in.wav"), folder.file ("again.wav"), "--state", folder.file ("state") }));
+        const auto run = render_test::runOnBundle ({ folder.file ("in.wav"), folder.file ("again.wav"), "--state", folder.file ("state") });
         EXPECT_NE (run.exitCode, 0);
         EXPECT_NE (run.standardError.find ("the state names " + path + " for IR A, " + c.said), std::string::npos) << run.standardError;
         EXPECT_NE (run.standardError.find ("to render with the stock cabinet \"1x12 Open Alnico\")"), std::string::npos) << run.standardError;
@@ -350,7 +343,7 @@ TEST (RenderTool, TheSummaryLineGivesLengthSpeedLevelsLatencyAndClipping)
     const auto run = renderOk ({ folder.file ("in.wav"), folder.file ("out.wav"), "--float" });
 
     ASSERT_EQ (render_test::lineCount (run.standardOutput), 1) << run.standardOutput;
-    const std::regex summary (R"(^.*out\.wav: 2\.75 s, stereo, 48000 Hz, 32-bit float \| [0-9.]+x real time \| peak (-?[0-9.]+) dBFS, RMS (-?[0-9.]+) dBFS \| latency removed: [0-9]+ samples \| clipped: 0 samples\n$)");
+    const std::regex summary (R"(^.*out\.wav: 2\.75 s, stereo, 48000 Hz, 32-bit float WAV \| [0-9.]+x real time \| peak (-?[0-9.]+) dBFS, RMS (-?[0-9.]+) dBFS \| latency removed: [0-9]+ samples \| clipped: 0 samples\n$)");
     std::smatch match;
     ASSERT_TRUE (std::regex_match (run.standardOutput, match, summary)) << run.standardOutput;
 
@@ -375,10 +368,10 @@ TEST (RenderTool, BlockSizeDoesNotChangeTheResult)
     }
 }
 
-TEST (RenderTool, WithoutAnInputTheDemoIsRenderedTheSameEveryTime)
+TEST (RenderTool, TheDemoIsRenderedTheSameEveryTime)
 {
     const render_test::ScratchFolder folder;
-    renderOk ({ folder.file ("demo.wav") });
+    renderOk ({ "--demo", folder.file ("demo.wav") });
     renderOk ({ "--demo", folder.file ("again.wav") });
 
     const auto demo = readClip (folder.file ("demo.wav"));
@@ -403,7 +396,7 @@ TEST (RenderTool, TheDryDemoIsWrittenByteForByteTheSame)
 
 TEST (RenderTool, ListParamsShowsEveryIdWithItsRangeOrChoicesAndDefault)
 {
-    const auto run = runTool (withPlugin ({ "--list-params" }));
+    const auto run = render_test::runOnBundle ({ "--list-params" });
     ASSERT_EQ (run.exitCode, 0) << run.standardError;
 
     const std::vector<std::vector<std::string>> rows {
@@ -449,7 +442,7 @@ TEST (RenderTool, HelpNamesEveryOption)
 TEST (RenderTool, TheBenchmarkPrintsARowForEachOfTheSixOversamplingChoices)
 {
     // Only that it runs and reports: timing belongs to the benchmark, not to a test.
-    const auto run = runTool (withPlugin ({ "--bench", "--seconds", "0.05" }));
+    const auto run = render_test::runOnBundle ({ "--bench", "--seconds", "0.05" });
     ASSERT_EQ (run.exitCode, 0) << run.standardError;
 
     const std::regex row (R"(\n(2x|4x|8x) +(IIR \(Min-Phase\)|Linear Phase) +[0-9]+ +[0-9.]+x +CPU +[0-9.]+% +[0-9.]+x +CPU +[0-9.]+%)");

@@ -107,13 +107,13 @@ Shard parseShard (const std::string& text)
     }
 }
 
-StateFormat parseStateFormat (const std::string& text)
+emberlode_host::StateFormat parseStateFormat (const std::string& text)
 {
     if (text == "plugin")
-        return StateFormat::plugin;
+        return emberlode_host::StateFormat::plugin;
 
     if (text == "vst3")
-        return StateFormat::vst3;
+        return emberlode_host::StateFormat::vst3;
 
     throw UsageError ("--state-format takes plugin or vst3, not \"" + text + "\"");
 }

@@ -3,7 +3,7 @@
 // What the user asked for on the command line, and the help text that explains it.
 
 #include "RenderJob.h"
-#include "SavedStateForm.h"
+#include "SavedStateEditor.h"
 
 #include <optional>
 #include <string>
@@ -48,7 +48,7 @@ struct Options
     RenderJob jobDefaults; // --set, --ir-a/-b, --state and --preset, for every job
     RenderSettings render;
     std::optional<std::string> saveStatePath;
-    StateFormat saveStateFormat = StateFormat::plugin;
+    emberlode_host::StateFormat saveStateFormat = emberlode_host::StateFormat::plugin;
 
     bool json = false;
     bool quiet = false;

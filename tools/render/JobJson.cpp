@@ -46,7 +46,7 @@ std::string settingValue (const juce::var& value, const juce::String& id)
     throw ToolError ("\"set\": " + id.toStdString() + " needs a number, a text or true/false");
 }
 
-std::optional<std::string> optionalText (const juce::DynamicObject& job, const juce::Identifier& key)
+std::optional<std::string> optionalText (juce::DynamicObject& job, const juce::Identifier& key)
 {
     if (! job.hasProperty (key))
         return std::nullopt;
@@ -54,13 +54,13 @@ std::optional<std::string> optionalText (const juce::DynamicObject& job, const j
     return text (job.getProperty (key), key);
 }
 
-std::optional<std::string> optionalPath (const juce::DynamicObject& job, const juce::Identifier& key, const std::string& folder)
+std::optional<std::string> optionalPath (juce::DynamicObject& job, const juce::Identifier& key, const std::string& folder)
 {
     auto value = optionalText (job, key);
     return value ? std::optional<std::string> (resolved (*value, folder)) : std::nullopt;
 }
 
-std::optional<std::string> optionalResponse (const juce::DynamicObject& job, const juce::Identifier& key, const std::string& folder)
+std::optional<std::string> optionalResponse (juce::DynamicObject& job, const juce::Identifier& key, const std::string& folder)
 {
     auto value = optionalText (job, key);
 
@@ -78,7 +78,7 @@ RenderJob parseJobLine (const std::string& line, const JobFolders& folders)
     if (juce::JSON::parse (juce::String::fromUTF8 (line.c_str()), parsed).failed() || parsed.getDynamicObject() == nullptr)
         throw ToolError ("not a JSON object");
 
-    const auto& job = *parsed.getDynamicObject();
+    auto& job = *parsed.getDynamicObject();
 
     for (const auto& property : job.getProperties())
         if (! juce::Array<juce::Identifier> { inputKey, outputKey, settingsKey, irAKey, irBKey, stateKey, presetKey }.contains (property.name))
@@ -98,7 +98,7 @@ RenderJob parseJobLine (const std::string& line, const JobFolders& folders)
 
     if (job.hasProperty (settingsKey))
     {
-        const auto* settings = job.getProperty (settingsKey).getDynamicObject();
+        auto* settings = job.getProperty (settingsKey).getDynamicObject();
 
         if (settings == nullptr)
             throw ToolError ("\"set\" needs an object of parameter IDs and values");

@@ -156,7 +156,7 @@ JobResult parseResultLine (const std::string& line)
     if (juce::JSON::parse (fromStd (line), parsed).failed() || parsed.getDynamicObject() == nullptr)
         throw ToolError ("a worker sent a result that is not JSON: " + line);
 
-    const auto& object = *parsed.getDynamicObject();
+    auto& object = *parsed.getDynamicObject();
     JobResult result;
     result.input = object.getProperty (inputKey).toString().toStdString();
     result.output = object.getProperty (outputKey).toString().toStdString();
@@ -169,7 +169,7 @@ JobResult parseResultLine (const std::string& line)
     result.levels.clippedSamples = (std::size_t) (juce::int64) object.getProperty (clippedKey);
     result.latencyRemoved = object.getProperty (latencyKey);
 
-    if (const auto* settings = object.getProperty (settingsKey).getDynamicObject())
+    if (auto* settings = object.getProperty (settingsKey).getDynamicObject())
         for (const auto& setting : settings->getProperties())
             result.settings.emplace_back (setting.name.toString().toStdString(), setting.value.toString().toStdString());
 

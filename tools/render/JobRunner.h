@@ -4,7 +4,7 @@
 
 #include "JobResult.h"
 #include "RenderJob.h"
-#include "SavedStateForm.h"
+#include "SavedStateEditor.h"
 
 #include <functional>
 #include <optional>
@@ -16,7 +16,7 @@ namespace emberlode_render
 struct StateToSave
 {
     std::string path;
-    StateFormat format = StateFormat::plugin;
+    emberlode_host::StateFormat format = emberlode_host::StateFormat::plugin;
 };
 
 /** Renders a job with its own plug-in instance. The output (and the state file) appear only
