@@ -1,7 +1,8 @@
 // Batches: a folder rendered on several cores comes out byte for byte as its files rendered one
 // by one; a manifest's jobs carry their own settings over the command line's; the shares of a
 // manifest split its jobs exactly, by a stable rule, and together make the whole; a failed job
-// is listed and fails the run while the others complete; --json reports every job.
+// is listed and fails the run while the others complete; --json reports every job; a batch that
+// is stopped stops its workers, and they leave no file behind.
 #include "ScratchFolder.h"
 #include "TestAudio.h"
 #include "ToolProcess.h"
@@ -10,8 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
 
 namespace
 {
@@ -155,5 +164,63 @@ TEST (BatchRender, AFailedJobIsListedAndFailsTheRunWhileTheOthersComplete)
     EXPECT_TRUE (std::filesystem::exists (folder.file ("out/take0.wav")));
     EXPECT_TRUE (std::filesystem::exists (folder.file ("out/take1.wav")));
     EXPECT_FALSE (std::filesystem::exists (folder.file ("out/broken.wav")));
+}
+/** Whether any process still runs with a word on its command line. */
+bool processMentions (const std::string& word)
+{
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc"))
+    {
+        std::ifstream file (entry.path() / "cmdline", std::ios::binary);
+        const std::string commandLine { std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>() };
+
+        if (commandLine.find ("--worker") != std::string::npos && commandLine.find (word) != std::string::npos)
+            return true;
+    }
+
+    return false;
+}
+
+/** Waits up to ten seconds for a condition that the work under test makes true. */
+bool becomesTrue (const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+
+    while (! condition() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+    return condition();
+}
+
+TEST (BatchRender, AStoppedBatchStopsItsWorkersAndTheyLeaveNoFileBehind)
+{
+    const ScratchFolder folder;
+    std::filesystem::create_directories (folder.file ("takes"));
+    std::filesystem::create_directories (folder.file ("out"));
+
+    for (int take = 0; take < 3; ++take) // long enough to be still rendering when the batch is stopped
+        render_test::writeClip (folder.file ("takes/long" + std::to_string (take) + ".wav"), render_test::tone (rate, 2, 60 * (int) rate, 220.0, 0.2f));
+
+    const std::vector<std::string> arguments { EMBERLODE_RENDER_TOOL, "--out-dir", folder.file ("out"), "--jobs", "3", "--set", "os_factor=8x",
+                                               folder.file ("takes"), "--plugin", EMBERLODE_VST3_BUNDLE };
+    std::vector<char*> argv;
+
+    for (const auto& argument : arguments)
+        argv.push_back (const_cast<char*> (argument.c_str()));
+
+    argv.push_back (nullptr);
+    pid_t batch = 0;
+    ASSERT_EQ (posix_spawn (&batch, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+
+    const auto out = std::filesystem::path (folder.file ("out"));
+    const auto pending = [&] { return (int) std::distance (std::filesystem::directory_iterator (out), std::filesystem::directory_iterator()); };
+    EXPECT_TRUE (becomesTrue ([&] { return pending() == 3; })) << "the workers' temporary files never appeared";
+
+    ::kill (batch, SIGTERM);
+    int status = 0;
+    ::waitpid (batch, &status, 0);
+    EXPECT_TRUE (WIFSIGNALED (status)) << "the batch finished before it could be stopped";
+
+    EXPECT_TRUE (becomesTrue ([&] { return ! processMentions (folder.file ("takes")); })) << "a worker outlived its batch";
+    EXPECT_EQ (pending(), 0) << "a worker left a file behind";
 }
 } // namespace

@@ -7,7 +7,10 @@
 #include "ToolError.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -34,6 +37,38 @@ constexpr const char* resultWord = "result ";
 constexpr const char* errorWord = "error ";
 
 constexpr int pollMilliseconds = 100;
+constexpr int mostWorkers = 1024; // --jobs allows no more
+
+// The workers running, so that a batch stopped by a signal stops them too, and each removes its
+// unfinished output as it goes.
+std::array<std::atomic<pid_t>, mostWorkers> runningWorkers {};
+
+extern "C" void stopWorkers (int signalNumber)
+{
+    for (auto& worker : runningWorkers)
+        if (const auto pid = worker.load(); pid > 0)
+            ::kill (pid, signalNumber);
+
+    std::signal (signalNumber, SIG_DFL);
+    std::raise (signalNumber);
+}
+
+void installWorkerStop()
+{
+    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+        std::signal (signalNumber, stopWorkers);
+}
+
+void track (pid_t pid, bool running)
+{
+    for (auto& worker : runningWorkers)
+    {
+        auto expected = running ? 0 : pid;
+
+        if (worker.compare_exchange_strong (expected, running ? pid : 0))
+            return;
+    }
+}
 constexpr int progressSteps = 200; // a worker reports each half per cent
 constexpr int secondsPerMinute = 60;
 
@@ -145,6 +180,7 @@ std::unique_ptr<Worker> startWorker (const std::string& program, const std::vect
         throw ToolError (std::string ("cannot start a worker: ") + std::strerror (status));
     }
 
+    track (worker->pid, true);
     worker->output = outputPipe[0];
     worker->errors = errorPipe[0];
     return worker;
@@ -237,6 +273,8 @@ BatchOutcome runBatch (const std::vector<RenderJob>& jobs, const RenderSettings&
 
     if (showProgress)
         progress = std::make_unique<ProgressBar> ("rendering");
+
+    installWorkerStop();
 
     const auto say = [&] (const std::string& line)
     {
@@ -331,6 +369,8 @@ BatchOutcome runBatch (const std::vector<RenderJob>& jobs, const RenderSettings&
             while (::waitpid (worker.pid, &status, 0) < 0 && errno == EINTR)
             {
             }
+
+            track (worker.pid, false);
 
             finish (worker, status);
             place = running.erase (place);

@@ -64,15 +64,23 @@ ParameterSetting parseSetting (const std::string& text)
     return { text.substr (0, equals), text.substr (equals + 1) };
 }
 
+/** The value a word stands for among an option's choices, or UsageError listing them. */
+template <typename Value>
+Value chooseWord (const std::string& option, const std::string& text, std::initializer_list<std::pair<const char*, Value>> choices,
+                  const std::string& need)
+{
+    for (const auto& [word, value] : choices)
+        if (text == word)
+            return value;
+
+    throw UsageError (option + " takes " + need + ", not \"" + text + "\"");
+}
+
 emberlode_audio::SampleFormat parseBits (const std::string& text)
 {
-    if (text == "16")
-        return emberlode_audio::SampleFormat::pcm16;
-
-    if (text == "24")
-        return emberlode_audio::SampleFormat::pcm24;
-
-    throw UsageError ("--bits takes 16 or 24 (--float writes 32-bit float), not \"" + text + "\"");
+    return chooseWord<emberlode_audio::SampleFormat> (
+        "--bits", text, { { "16", emberlode_audio::SampleFormat::pcm16 }, { "24", emberlode_audio::SampleFormat::pcm24 } },
+        "16 or 24 (--float writes 32-bit float)");
 }
 
 TailLength parseTail (const std::string& text)
@@ -109,24 +117,15 @@ Shard parseShard (const std::string& text)
 
 emberlode_host::StateFormat parseStateFormat (const std::string& text)
 {
-    if (text == "plugin")
-        return emberlode_host::StateFormat::plugin;
-
-    if (text == "vst3")
-        return emberlode_host::StateFormat::vst3;
-
-    throw UsageError ("--state-format takes plugin or vst3, not \"" + text + "\"");
+    return chooseWord<emberlode_host::StateFormat> (
+        "--state-format", text, { { "plugin", emberlode_host::StateFormat::plugin }, { "vst3", emberlode_host::StateFormat::vst3 } },
+        "plugin or vst3");
 }
 
 emberlode_audio::Container parseContainer (const std::string& text)
 {
-    if (text == "wav")
-        return emberlode_audio::Container::wav;
-
-    if (text == "flac")
-        return emberlode_audio::Container::flac;
-
-    throw UsageError ("--out-format takes wav or flac, not \"" + text + "\"");
+    return chooseWord<emberlode_audio::Container> (
+        "--out-format", text, { { "wav", emberlode_audio::Container::wav }, { "flac", emberlode_audio::Container::flac } }, "wav or flac");
 }
 
 void storeOnce (std::optional<std::string>& slot, const std::string& option, const std::string& value)

@@ -34,7 +34,8 @@ int registerForCleanup (const char* path)
 {
     static const bool handlersInstalled = []
     {
-        for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+        // SIGPIPE too: a worker whose batch has gone dies of it at its next progress report.
+        for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGPIPE })
             std::signal (signalNumber, removePendingFiles);
 
         return true;
