@@ -106,12 +106,13 @@ inline Bytes plainWavFormat (int tag, int channels, std::uint32_t sampleRate, in
 }
 
 /** A WAVE_FORMAT_EXTENSIBLE format chunk's content, whose subformat GUID wraps a plain tag. */
-inline Bytes extensibleWavFormat (int subformatTag, int channels, std::uint32_t sampleRate, int containerBits, int validBits)
+inline Bytes extensibleWavFormat (int subformatTag, int channels, std::uint32_t sampleRate, int containerBits, int validBits,
+                                  std::uint32_t channelMask = 0)
 {
     const auto blockAlign = channels * containerBits / 8;
     const Bytes guidTail { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
     return ByteBuilder().raw (plainWavFormat (0xfffe, channels, sampleRate, containerBits, blockAlign))
-        .u16 (22).u16 ((std::uint64_t) validBits).u32 (0).u16 ((std::uint64_t) subformatTag).raw (guidTail).bytes();
+        .u16 (22).u16 ((std::uint64_t) validBits).u32 (channelMask).u16 ((std::uint64_t) subformatTag).raw (guidTail).bytes();
 }
 
 /** A RIFF WAVE file (or RF64 WAVE when the id says so) made of the given chunks. */
