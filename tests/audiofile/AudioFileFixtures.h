@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace audiofile_test
@@ -70,29 +71,18 @@ inline Bytes integerSamples (const std::vector<std::int64_t>& values, int bytes,
     return builder.bytes();
 }
 
-inline Bytes float32Samples (const std::vector<float>& values, bool bigEndian = false)
+/** IEEE floats (float or double) stored in a chosen byte order. */
+template <typename Float>
+Bytes floatSamples (const std::vector<Float>& values, bool bigEndian = false)
 {
+    using Pattern = std::conditional_t<sizeof (Float) == 4, std::uint32_t, std::uint64_t>;
     ByteBuilder builder (bigEndian);
 
     for (const auto value : values)
     {
-        std::uint32_t pattern;
+        Pattern pattern;
         std::memcpy (&pattern, &value, sizeof (pattern));
-        builder.u32 (pattern);
-    }
-
-    return builder.bytes();
-}
-
-inline Bytes float64Samples (const std::vector<double>& values, bool bigEndian = false)
-{
-    ByteBuilder builder (bigEndian);
-
-    for (const auto value : values)
-    {
-        std::uint64_t pattern;
-        std::memcpy (&pattern, &value, sizeof (pattern));
-        builder.u64 (pattern);
+        builder.integer (pattern, (int) sizeof (pattern));
     }
 
     return builder.bytes();
