@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@ using namespace audiofile_test;
 
 constexpr char truncated[] = "truncated, the file holds less audio than its header says";
 constexpr char notAudio[] = "not an audio file this tool reads (WAV, AIFF or FLAC)";
+constexpr size_t streamInfoLength = 21; // a FLAC file's length is the low four bits of this byte and the next four
 
 /** The message a file earns when it is opened and read to the end; empty when it reads well. */
 std::string messageFor (const std::string& path)
@@ -77,7 +79,6 @@ std::function<void (const std::string&)> flacWith (std::function<void (Bytes&)> 
 std::vector<BadFile> badFiles()
 {
     const auto hugeChunk = ByteBuilder().id ("LIST").u32 (0xfffffff0).raw ({ 1, 2, 3, 4 }).bytes();
-    const auto streamInfoTotal = 21; // the low four bits of this byte and the next four: the length
     const auto aiff16 = [] (int channels, std::uint32_t frames, double rate)
     { return aiff (aiffCommon (channels, frames, 16, rate), aiffSound (integerSamples ({ 1, 2, 3, 4 }, 2, true))); };
 
@@ -154,10 +155,10 @@ std::vector<BadFile> badFiles()
         // Frames that follow the damage survive it: a file that ends in damage reads as cut short.
         { "FLAC damaged in the middle", flacWith ([] (Bytes& bytes) { std::fill_n (bytes.begin() + (long) bytes.size() / 2, 16, 0x5a); }, 100000),
           "damaged FLAC data" },
-        { "FLAC without its length", flacWith ([streamInfoTotal] (Bytes& bytes)
+        { "FLAC without its length", flacWith ([] (Bytes& bytes)
                                                {
-                                                   bytes[(size_t) streamInfoTotal] &= 0xf0;
-                                                   std::fill_n (bytes.begin() + streamInfoTotal + 1, 4, 0);
+                                                   bytes[streamInfoLength] &= 0xf0;
+                                                   std::fill_n (bytes.begin() + streamInfoLength + 1, 4, 0);
                                                }),
           "FLAC without its length in its header is not read" },
         { "FLAC of no frames", flacWith ([] (Bytes&) {}, 0), "holds no audio" },

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace
 {
