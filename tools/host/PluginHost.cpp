@@ -307,14 +307,6 @@ void HostedPlugin::setProgram (int index)
         return;
 
     impl->instance->setCurrentProgram (index);
-
-    // The plug-in takes the program on a thread that is not its own message thread, so its
-    // wrapper hands the values the program sets to the host only with the next processed block.
-    // Taking its state back in, as a host does when it opens a project, brings the host's view of
-    // every parameter up to date at once.
-    juce::MemoryBlock state;
-    impl->instance->getStateInformation (state);
-    impl->instance->setStateInformation (state.getData(), (int) state.getSize());
 }
 
 int HostedPlugin::currentProgram() const { return impl->instance->getCurrentProgram(); }
