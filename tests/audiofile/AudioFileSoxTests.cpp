@@ -1,6 +1,5 @@
 // Against another program's reading and writing (SoX, when it is installed): it reads the library's
-// 32-bit float WAV as float samples with no complaint but one about its own reading of extensible
-// float format chunks, and the float, 16 and 24-bit WAV and FLAC files to the samples the library
+// 32-bit float WAV as float samples with no complaint, and the float, 16 and 24-bit WAV and FLAC files to the samples the library
 // reads from them; files that SoX writes (AIFF, AIFF-C, 8 to 64-bit WAV, FLAC)
 // decode to the samples SoX itself reads from them, with the rate, channels and length it reports.
 #include "AudioFileFixtures.h"
@@ -99,21 +98,6 @@ std::string soxInfo (const render_test::ScratchFolder& folder, const std::string
     return text;
 }
 
-/** SoX 14.4.2 warns "wave header missing extended part of fmt chunk" about every standard 40-byte
-    extensible format chunk of float samples, ours and any other: it looks for two bytes more
-    after the extension (a 42-byte chunk, or the plain 18-byte float format, silences it). */
-std::string withoutExtensibleFloatWarning (const std::string& errors)
-{
-    std::istringstream lines (errors);
-    std::string line, kept;
-
-    while (std::getline (lines, line))
-        if (line != "sox WARN wav: wave header missing extended part of fmt chunk")
-            kept += line + "\n";
-
-    return kept;
-}
-
 TEST (AudioFileSox, SoxReadsOurFloatWavAsFloats)
 {
     if (! soxIsInstalled())
@@ -132,7 +116,7 @@ TEST (AudioFileSox, SoxReadsOurFloatWavAsFloats)
         {
             const auto run = sox (folder, arguments);
             EXPECT_EQ (run.exitCode, 0) << run.errors;
-            EXPECT_EQ (withoutExtensibleFloatWarning (run.errors).find ("sox "), std::string::npos) << run.errors;
+            EXPECT_EQ (run.errors.find ("sox "), std::string::npos) << run.errors; // no warning either
         }
 
         EXPECT_EQ (soxInfo (folder, "-e", path), "Floating Point PCM");

@@ -1,6 +1,6 @@
 // Writing: 16 and 24-bit WAV files are byte for byte those of the framework's WAV writer (header,
 // rounding, limiting of overs, pad byte), whatever the blocks they are written in; 32-bit float
-// files carry the extensible format chunk with the IEEE float subformat and keep every value; past
+// files carry the float format chunk with its extension size and a frame count and keep every value; past
 // 4 GiB of samples the header becomes RF64 and still reads back; FLAC files hold exactly the
 // integers the WAV writer stores; the container comes from the extension; a format the container
 // cannot hold is refused before any file is touched, and a full disk is reported, not ignored.
@@ -112,40 +112,31 @@ TEST (AudioFileWrite, IntegerWavFilesAreByteForByteTheFrameworks)
     }
 }
 
-struct FloatHeaderCase
+TEST (AudioFileWrite, FloatWavFilesCarryTheFloatFormatWithItsExtensionAndFrameCountAndEveryValue)
 {
-    int channels;
-    std::uint32_t channelMask;
-};
-
-TEST (AudioFileWrite, FloatWavFilesCarryTheExtensibleFormatAndEveryValue)
-{
-    const FloatHeaderCase cases[] = { { 1, 0x4 }, { 2, 0x3 }, { 3, 0x0 } };
     const render_test::ScratchFolder folder;
 
-    for (const auto& entry : cases)
+    for (const auto channels : { 1, 2, 3 })
     {
-        SCOPED_TRACE (std::to_string (entry.channels) + " channels");
+        SCOPED_TRACE (std::to_string (channels) + " channels");
         constexpr int frames = 1000;
-        const auto signal = probeSignal (entry.channels, frames);
+        const auto signal = probeSignal (channels, frames);
         const auto path = folder.file ("float.wav");
         writeFile (path, Container::wav, SampleFormat::float32, 48000.0, signal);
 
         const auto bytes = readBytes (path);
-        const auto dataBytes = (std::uint64_t) frames * (std::uint64_t) entry.channels * 4;
+        const auto dataBytes = (std::uint64_t) frames * (std::uint64_t) channels * 4;
         ASSERT_EQ (bytes.size(), 104 + dataBytes);
 
-        const auto guidTail = Bytes { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
-        const auto fmt = extensibleWavFormat (3, entry.channels, 48000, 32, 32, entry.channelMask);
-        const auto expectedHeader = ByteBuilder().id ("RIFF").u32 (bytes.size() - 8).id ("WAVE").chunk ("JUNK", Bytes (28, 0))
-                                        .chunk ("fmt ", fmt).id ("data").u32 (dataBytes).bytes();
+        const auto fmt = ByteBuilder().raw (plainWavFormat (3, channels, 48000, 32, channels * 4)).u16 (0).bytes();
+        const auto expectedHeader = ByteBuilder().id ("RIFF").u32 (bytes.size() - 8).id ("WAVE").chunk ("JUNK", Bytes (38, 0))
+                                        .chunk ("fmt ", fmt).chunk ("fact", ByteBuilder().u32 (frames).bytes()).id ("data").u32 (dataBytes).bytes();
         EXPECT_EQ (Bytes (bytes.begin(), bytes.begin() + 104), expectedHeader);
 
         // The same fields by their offsets, independent of the fixture builder.
-        EXPECT_EQ (bytes[56] | bytes[57] << 8, 0xfffe) << "WAVE_FORMAT_EXTENSIBLE";
-        EXPECT_EQ (bytes[72] | bytes[73] << 8, 22) << "extension size";
-        EXPECT_EQ (bytes[80] | bytes[81] << 8, 3) << "KSDATAFORMAT_SUBTYPE_IEEE_FLOAT begins with the float tag";
-        EXPECT_EQ (Bytes (bytes.begin() + 82, bytes.begin() + 96), guidTail);
+        EXPECT_EQ (bytes[66] | bytes[67] << 8, 3) << "WAVE_FORMAT_IEEE_FLOAT";
+        EXPECT_EQ (bytes[62] | bytes[63] << 8, 18) << "format chunk with its extension size";
+        EXPECT_EQ (bytes[82] | bytes[83] << 8, 0) << "no extension";
 
         EXPECT_EQ (readFile (path), signal) << "float samples, overs included, come back as written";
 

@@ -16,6 +16,12 @@ constexpr std::uint64_t largestChunkSize = 0xffffffff;
 constexpr std::uint64_t riffBytesBeforeData = 4 + 8 + wav::extensibleFormatBytes + 8 + 8 + wav::ds64Bytes;
 constexpr int junkBytesBesidePlainFormat = wav::ds64Bytes + wav::extensibleFormatBytes - wav::plainFormatBytes;
 
+// Float samples: the format with its two-byte extension size (zero) and the 'fact' chunk that a
+// format other than PCM carries; SoX warns about any float file without that extension size.
+constexpr int floatFormatBytes = wav::plainFormatBytes + 2;
+constexpr int factChunkBytes = 8 + 4;
+constexpr int junkBytesBesideFloatFormat = junkBytesBesidePlainFormat - (floatFormatBytes - wav::plainFormatBytes) - factChunkBytes;
+
 std::uint32_t channelMask (int channels)
 {
     constexpr std::uint32_t frontCentre = 0x4, frontLeftAndRight = 0x3;
@@ -50,7 +56,8 @@ WavHeader composeWavHeader (SampleFormat format, double sampleRate, int channels
     const auto riffSize = riffBytesBeforeData + dataBytes + (dataBytes & 1);
     const auto isRf64 = riffSize > largestChunkSize;
     const auto isFloat = format == SampleFormat::float32;
-    const auto isExtensible = isRf64 || isFloat;
+    const auto isExtensible = isRf64;
+    const auto isPlainFloat = isFloat && ! isRf64;
     const auto sampleBytes = wavBytesPerSample (format);
     const auto frameBytes = channels * sampleBytes;
 
@@ -69,15 +76,15 @@ WavHeader composeWavHeader (SampleFormat format, double sampleRate, int channels
     }
     else
     {
-        const auto junkBytes = isExtensible ? wav::ds64Bytes : junkBytesBesidePlainFormat;
+        const auto junkBytes = isPlainFloat ? junkBytesBesideFloatFormat : junkBytesBesidePlainFormat;
         header.id ("JUNK");
         header.u32 ((std::uint64_t) junkBytes);
         header.zeros (junkBytes);
     }
 
     header.id ("fmt ");
-    header.u32 (isExtensible ? wav::extensibleFormatBytes : wav::plainFormatBytes);
-    header.u16 (isExtensible ? wav::extensibleTag : wav::pcmTag);
+    header.u32 (isExtensible ? wav::extensibleFormatBytes : isPlainFloat ? floatFormatBytes : wav::plainFormatBytes);
+    header.u16 (isExtensible ? wav::extensibleTag : isPlainFloat ? wav::floatTag : wav::pcmTag);
     header.u16 ((std::uint64_t) channels);
     header.u32 ((std::uint32_t) (int) sampleRate);
     header.u32 ((std::uint32_t) (int) ((double) frameBytes * sampleRate));
@@ -92,6 +99,14 @@ WavHeader composeWavHeader (SampleFormat format, double sampleRate, int channels
         header.u32 (channelMask (channels));
         header.u16 (isFloat ? wav::floatTag : wav::pcmTag);
         header.bytes (wav::subformatGuidTail, (int) sizeof (wav::subformatGuidTail));
+    }
+
+    if (isPlainFloat)
+    {
+        header.u16 (0); // no extension
+        header.id ("fact");
+        header.u32 (4);
+        header.u32 (dataBytes / (std::uint64_t) frameBytes);
     }
 
     header.id ("data");
