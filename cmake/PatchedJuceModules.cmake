@@ -185,3 +185,16 @@ foreach(target IN LISTS juce_targets)
 endforeach()
 
 set(JUCE_MODULES_DIR "${juce_patched_modules}" CACHE INTERNAL "The path to JUCE modules")
+
+# The framework is not our code: its headers are system headers to every target that uses them,
+# and its own sources are compiled without warnings, so that a warning in a build is always ours.
+foreach(target IN LISTS juce_targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        set_property(TARGET ${target} PROPERTY SYSTEM TRUE)
+        get_target_property(sources ${target} INTERFACE_SOURCES)
+        if(sources)
+            set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS "-w")
+        endif()
+    endif()
+endforeach()

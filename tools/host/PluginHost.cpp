@@ -408,5 +408,16 @@ bool HostedPlugin::captureEditorWindow (const std::string& pngPath, WindowCaptur
 
 void HostedPlugin::closeEditorWindow() { impl->editorWindow.reset(); }
 
-void* HostedPlugin::vst3Component() const { return impl->instance->getPlatformSpecificData(); }
+void* HostedPlugin::vst3Component() const
+{
+    struct ComponentFinder final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        void* component = nullptr;
+    };
+
+    ComponentFinder finder;
+    impl->instance->getExtensions (finder);
+    return finder.component;
+}
 } // namespace emberlode_host
