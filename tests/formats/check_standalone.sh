@@ -109,11 +109,11 @@ $(jack_lsp -c 2>&1)"
 
     python3 "$settings_tool" check "$settings" "${jack_option[@]}" --param "$gain" \
         || fail "$name: the settings were not saved on SIG$signal"
-    echo "standalone ($device device) showed its window, quit on SIG$signal with status 0 and saved its settings"
+    echo "standalone, $name: showed its window, quit on SIG$signal with status 0 and saved its settings"
 }
 
 for signal in TERM INT; do
-    run_case none "$signal"
+    run_case no-device "$signal"
 done
 
 start_jack_server
