@@ -34,7 +34,8 @@ done
 LV2_PATH="$HOME/.lv2" lv2info "$lv2_uri" | grep -q "Emberlode" || fail "lv2info does not find the LV2 in ~/.lv2"
 
 "$source_dir/scripts/uninstall" >"$scratch/uninstall.log"
-left="$(find "$HOME" -mindepth 1 -not -type d)"
+# Where the installer writes; the programs run above may keep caches of their own elsewhere.
+left="$(find "$HOME/.vst3" "$HOME/.lv2" "$HOME/.local" -mindepth 1 -not -type d 2>/dev/null || true)"
 [ -z "$left" ] || fail "uninstall left files behind: $left"
 
 # A packager's install under a prefix.
