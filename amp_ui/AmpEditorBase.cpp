@@ -2,6 +2,7 @@
 
 #include "amp_ui/AmpFonts.h"
 #include "amp_ui/CommonParameterIds.h"
+#include "amp_ui/ParameterText.h"
 
 namespace amp_ui
 {
@@ -114,7 +115,8 @@ AmpEditorBase::AmpEditorBase (AmpPluginProcessorBase& processorToEdit,
     addKnob (frameKnobs, ids::inputGain, "INPUT", juce::Colours::white);
     addKnob (frameKnobs, ids::gateThreshold, "GATE", juce::Colours::white);
     addKnob (frameKnobs, ids::postHpf, "POST HPF", juce::Colours::white);
-    addKnob (frameKnobs, ids::postLpf, "POST LPF", juce::Colours::white);
+    // "12000 Hz" is wider than the value box: the box shows kHz.
+    addKnob (frameKnobs, ids::postLpf, "POST LPF", juce::Colours::white, parameter_text::kilohertz);
     addKnob (frameKnobs, ids::outputLevel, "OUTPUT", juce::Colours::white);
 
     addToggleButton (cabBypassButton, "CAB BYPASS", ids::cabBypass, cabBypassAttachment);
@@ -194,7 +196,11 @@ void AmpEditorBase::addAmpChoice (const AmpKnobSpec& spec)
     ampChoices.push_back (std::move (control));
 }
 
-void AmpEditorBase::addKnob (KnobList& list, const juce::String& paramId, const juce::String& caption, juce::Colour textColour)
+void AmpEditorBase::addKnob (KnobList& list,
+                             const juce::String& paramId,
+                             const juce::String& caption,
+                             juce::Colour textColour,
+                             std::function<juce::String (double)> valueText)
 {
     auto control = std::make_unique<KnobControl>();
     control->slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
@@ -209,6 +215,14 @@ void AmpEditorBase::addKnob (KnobList& list, const juce::String& paramId, const 
     addAndMakeVisible (control->label);
 
     control->attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (ampProcessor.apvts, paramId, control->slider);
+
+    // After the attachment, which sets the parameter's own text; typed text still reads through the parameter.
+    if (valueText != nullptr)
+    {
+        control->slider.textFromValueFunction = std::move (valueText);
+        control->slider.updateText();
+    }
+
     list.push_back (std::move (control));
 }
 
