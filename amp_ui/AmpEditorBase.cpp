@@ -1,6 +1,7 @@
 #include "amp_ui/AmpEditorBase.h"
 
 #include "amp_ui/AmpFonts.h"
+#include "amp_ui/CabinetStatusLine.h"
 #include "amp_ui/CommonParameterIds.h"
 #include "amp_ui/ParameterText.h"
 
@@ -72,22 +73,11 @@ void fillAndOutline (juce::Graphics& g, juce::Rectangle<float> area, float corne
     g.drawRoundedRectangle (area, corner, thickness);
 }
 
-juce::String statusLine (const juce::String& prefix, const amp_dsp::DualIRLoader& loader, amp_dsp::DualIRLoader::Slot slot)
+/** Sets a status line, its name shortened to the width the label draws in. */
+void showStatus (juce::Label& label, const juce::String& prefix, const CabinetStatus& status)
 {
-    using FileProblem = amp_dsp::DualIRLoader::FileProblem;
-
-    // The rate would be that of the built-in cabinet playing in the file's place, so it is left out.
-    switch (loader.getSlotFileProblem (slot))
-    {
-        case FileProblem::missing:
-            return prefix + "missing: " + loader.getSlotFile (slot).getFileName();
-        case FileProblem::unreadable:
-            return prefix + "could not read: " + loader.getSlotFile (slot).getFileName();
-        case FileProblem::none:
-            break;
-    }
-
-    return prefix + loader.getSlotName (slot) + " (" + juce::String (loader.getSlotSourceRate (slot)) + " Hz)";
+    const auto width = (float) label.getBorderSize().subtractedFrom (label.getLocalBounds()).getWidth();
+    label.setText (cabinetStatusText (prefix, status, label.getLookAndFeel().getLabelFont (label), width), juce::dontSendNotification);
 }
 } // namespace
 
@@ -389,8 +379,8 @@ void AmpEditorBase::paintPanels (juce::Graphics& g)
 void AmpEditorBase::timerCallback()
 {
     const auto& loader = ampProcessor.chain.cabinet;
-    irAStatusLabel.setText (statusLine ("IR A: ", loader, Slot::A), juce::dontSendNotification);
-    irBStatusLabel.setText (statusLine ("IR B: ", loader, Slot::B), juce::dontSendNotification);
+    showStatus (irAStatusLabel, "IR A: ", CabinetStatus::read (loader, Slot::A));
+    showStatus (irBStatusLabel, "IR B: ", CabinetStatus::read (loader, Slot::B));
     repaint (meterRepaintArea);
 }
 
