@@ -1,7 +1,8 @@
 # Debian's JUCE 7.0.5 as the build uses it: a copy of its module tree, made at configure time in the
 # build tree, with two lines of the VST3 plug-in wrapper's process() changed, the parameters'
-# listener lists replaced by one that the audio thread calls without a lock, and the editor's
-# parameter attachments told of changes on that thread without a lock (README, "Building").
+# listener lists replaced by one that the audio thread calls without a lock, the editor's
+# parameter attachments told of changes on that thread without a lock, and a standalone
+# application that SIGTERM and SIGINT quit as its close button does (README, "Building").
 # find_package(JUCE) has made the module targets from Debian's tree; they are pointed at the copy,
 # so the framework, the plug-in wrappers and the VST3 host are all compiled from the same sources.
 
@@ -24,14 +25,19 @@ function(emberlode_edit_juce_source path original replacement)
     file(WRITE "${file}" "${text}")
 endfunction()
 
-# The listener list added to the framework (cmake/juce_edits/).
+# The headers added to the framework (cmake/juce_edits/).
 set(juce_listener_list "${PROJECT_SOURCE_DIR}/cmake/juce_edits/juce_RealtimeListenerList.h")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${juce_listener_list}")
+set(juce_signal_quitting_app "${PROJECT_SOURCE_DIR}/cmake/juce_edits/juce_StandaloneFilterAppQuittingOnSignals.h")
+set(juce_added_headers "${juce_listener_list}" "${juce_signal_quitting_app}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${juce_added_headers})
 
-# The copy is made again whenever this file or the added header changes.
+# The copy is made again whenever this file or an added header changes.
 file(SHA256 "${CMAKE_CURRENT_LIST_FILE}" juce_edits_hash)
-file(SHA256 "${juce_listener_list}" juce_listener_list_hash)
-set(juce_stamp "${juce_debian_modules} ${JUCE_VERSION} ${juce_edits_hash} ${juce_listener_list_hash}")
+set(juce_stamp "${juce_debian_modules} ${JUCE_VERSION} ${juce_edits_hash}")
+foreach(header IN LISTS juce_added_headers)
+    file(SHA256 "${header}" header_hash)
+    string(APPEND juce_stamp " ${header_hash}")
+endforeach()
 set(juce_stamp_file "${juce_patched_modules}.stamp")
 
 if(EXISTS "${juce_stamp_file}")
@@ -168,6 +174,14 @@ void ParameterAttachment::timerCallback()
 void ParameterAttachment::applyLastValue()
 {")
 
+    # The standalone application's class (cmake/juce_edits/) derives from the framework's, which
+    # is defined just before in the same translation unit; the plug-in formats compile none of it.
+    file(COPY "${juce_signal_quitting_app}" DESTINATION "${juce_patched_modules}/juce_audio_plugin_client/Standalone")
+    emberlode_edit_juce_source(juce_audio_plugin_client/juce_audio_plugin_client_Standalone.cpp
+        "JUCE_CREATE_APPLICATION_DEFINE(juce::StandaloneFilterApp)"
+        [=[#include "Standalone/juce_StandaloneFilterAppQuittingOnSignals.h"
+ JUCE_CREATE_APPLICATION_DEFINE(juce::StandaloneFilterAppQuittingOnSignals)]=])
+
     file(WRITE "${juce_stamp_file}" "${juce_stamp}")
 endif()
 
@@ -185,3 +199,16 @@ foreach(target IN LISTS juce_targets)
 endforeach()
 
 set(JUCE_MODULES_DIR "${juce_patched_modules}" CACHE INTERNAL "The path to JUCE modules")
+
+# The framework is not our code: its headers are system headers to every target that uses them,
+# and its own sources are compiled without warnings, so that a warning in a build is always ours.
+foreach(target IN LISTS juce_targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        set_property(TARGET ${target} PROPERTY SYSTEM TRUE)
+        get_target_property(sources ${target} INTERFACE_SOURCES)
+        if(sources)
+            set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS "-w")
+        endif()
+    endif()
+endforeach()

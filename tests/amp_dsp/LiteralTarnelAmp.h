@@ -231,10 +231,10 @@ class Engine
 public:
     Engine (double sampleRate, const std::array<float, 6>& raw) : rate (trusted (sampleRate)), left (rate), right (rate)
     {
-        for (int p = 0; p < 6; ++p)
+        for (size_t p = 0; p < 6; ++p)
         {
             smoothers[p].reset (rate, p == 2 || p == 3 ? 0.02 : 0.015);
-            smoothers[p].setCurrentAndTargetValue (target (p, raw[p]));
+            smoothers[p].setCurrentAndTargetValue (target ((int) p, raw[p]));
         }
     }
 
@@ -250,7 +250,7 @@ public:
         for (int i = 0; i < numSamples; ++i)
         {
             std::array<double, 6> v;
-            for (int p = 0; p < 6; ++p)
+            for (size_t p = 0; p < 6; ++p)
                 v[p] = smoothers[p].getNextValue();
 
             const auto drive = 0.2 + 4.4 * (std::pow (10.0, 1.5 * v[1]) - 1) / (std::pow (10.0, 1.5) - 1);

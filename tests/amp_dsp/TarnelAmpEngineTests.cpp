@@ -133,8 +133,8 @@ TEST_P (EngineExactness, FollowsTheLiteralModelSampleBySample)
 
 INSTANTIATE_TEST_SUITE_P (RatesAndEncodings, EngineExactness,
                           ::testing::Combine (::testing::Values (44100.0, 96000.0, 192000.0), ::testing::ValuesIn (emberlode_test::allEncodings)),
-                          [] (const auto& info) {
-                              return std::to_string (static_cast<int> (std::get<0> (info.param))) + "Hz" + nameOf (std::get<1> (info.param));
+                          [] (const auto& testInfo) {
+                              return std::to_string (static_cast<int> (std::get<0> (testInfo.param))) + "Hz" + nameOf (std::get<1> (testInfo.param));
                           });
 
 class SilenceInEachEncoding : public ::testing::TestWithParam<Encoding>
@@ -171,7 +171,7 @@ TEST_P (SilenceInEachEncoding, GivesExactlyZeroEvenWhileControlsMove)
 }
 
 INSTANTIATE_TEST_SUITE_P (Encodings, SilenceInEachEncoding, ::testing::ValuesIn (emberlode_test::allEncodings),
-                          [] (const auto& info) { return nameOf (info.param); });
+                          [] (const auto& testInfo) { return nameOf (testInfo.param); });
 
 TEST (Engine, NanSampleBehavesAsZero)
 {

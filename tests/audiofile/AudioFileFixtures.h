@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace audiofile_test
@@ -70,29 +71,18 @@ inline Bytes integerSamples (const std::vector<std::int64_t>& values, int bytes,
     return builder.bytes();
 }
 
-inline Bytes float32Samples (const std::vector<float>& values, bool bigEndian = false)
+/** IEEE floats (float or double) stored in a chosen byte order. */
+template <typename Float>
+Bytes floatSamples (const std::vector<Float>& values, bool bigEndian = false)
 {
+    using Pattern = std::conditional_t<sizeof (Float) == 4, std::uint32_t, std::uint64_t>;
     ByteBuilder builder (bigEndian);
 
     for (const auto value : values)
     {
-        std::uint32_t pattern;
+        Pattern pattern;
         std::memcpy (&pattern, &value, sizeof (pattern));
-        builder.u32 (pattern);
-    }
-
-    return builder.bytes();
-}
-
-inline Bytes float64Samples (const std::vector<double>& values, bool bigEndian = false)
-{
-    ByteBuilder builder (bigEndian);
-
-    for (const auto value : values)
-    {
-        std::uint64_t pattern;
-        std::memcpy (&pattern, &value, sizeof (pattern));
-        builder.u64 (pattern);
+        builder.integer (pattern, (int) sizeof (pattern));
     }
 
     return builder.bytes();
@@ -106,12 +96,13 @@ inline Bytes plainWavFormat (int tag, int channels, std::uint32_t sampleRate, in
 }
 
 /** A WAVE_FORMAT_EXTENSIBLE format chunk's content, whose subformat GUID wraps a plain tag. */
-inline Bytes extensibleWavFormat (int subformatTag, int channels, std::uint32_t sampleRate, int containerBits, int validBits)
+inline Bytes extensibleWavFormat (int subformatTag, int channels, std::uint32_t sampleRate, int containerBits, int validBits,
+                                  std::uint32_t channelMask = 0)
 {
     const auto blockAlign = channels * containerBits / 8;
     const Bytes guidTail { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
     return ByteBuilder().raw (plainWavFormat (0xfffe, channels, sampleRate, containerBits, blockAlign))
-        .u16 (22).u16 ((std::uint64_t) validBits).u32 (0).u16 ((std::uint64_t) subformatTag).raw (guidTail).bytes();
+        .u16 (22).u16 ((std::uint64_t) validBits).u32 (channelMask).u16 ((std::uint64_t) subformatTag).raw (guidTail).bytes();
 }
 
 /** A RIFF WAVE file (or RF64 WAVE when the id says so) made of the given chunks. */

@@ -88,9 +88,9 @@ std::vector<ReadCase> readCases()
           format ("WAV", "24-bit", 2, 48000, 3), fullScale (ints24, 24), true },
         { "WAV 32-bit integer", simpleWav (plainWavFormat (1, 3, 96000, 32, 12), integerSamples (ints32, 4)),
           format ("WAV", "32-bit", 3, 96000, 2), fullScale (ints32, 32), true },
-        { "WAV 32-bit float", simpleWav (plainWavFormat (3, 2, 48000, 32, 8), float32Samples (floats32)),
+        { "WAV 32-bit float", simpleWav (plainWavFormat (3, 2, 48000, 32, 8), floatSamples (floats32)),
           format ("WAV", "32-bit float", 2, 48000, 3), floats32, true },
-        { "WAV 64-bit float", simpleWav (plainWavFormat (3, 1, 192000, 64, 8), float64Samples (floats64)),
+        { "WAV 64-bit float", simpleWav (plainWavFormat (3, 1, 192000, 64, 8), floatSamples (floats64)),
           format ("WAV", "64-bit float", 1, 192000, 6), narrowed (floats64) },
         { "WAV 12-bit, read as the 16-bit words that hold it", simpleWav (plainWavFormat (1, 2, 22050, 12, 4), integerSamples (shifted (ints12, 4), 2)),
           format ("WAV", "12-bit", 2, 22050, 3), fullScale (ints12, 12) },
@@ -98,7 +98,7 @@ std::vector<ReadCase> readCases()
           format ("WAV", "24-bit", 2, 48000, 3), fullScale (ints24, 24), true },
         { "extensible WAV 20 of 24 bits", simpleWav (extensibleWavFormat (1, 1, 48000, 24, 20), integerSamples (shifted (ints20, 4), 3)),
           format ("WAV", "20-bit", 1, 48000, 6), fullScale (ints20, 20), true },
-        { "extensible WAV 32-bit float", simpleWav (extensibleWavFormat (3, 2, 44100, 32, 32), float32Samples (floats32)),
+        { "extensible WAV 32-bit float", simpleWav (extensibleWavFormat (3, 2, 44100, 32, 32), floatSamples (floats32)),
           format ("WAV", "32-bit float", 2, 44100, 3), floats32, true },
         { "RF64 16-bit", rf64File (wav16Fmt, integerSamples (ints16, 2)), format ("RF64", "16-bit", 2, 44100, 3), fullScale (ints16, 16), true },
         { "WAV with other chunks around and odd sizes",
@@ -127,13 +127,13 @@ std::vector<ReadCase> readCases()
           format ("AIFF-C", "16-bit", 2, 44100, 3), fullScale (ints16, 16), true },
         { "AIFF-C sowt 24-bit", aiffFile (ByteBuilder (true).chunk ("COMM", aiffCommon (1, 6, 24, 48000, "sowt")).chunk ("SSND", aiffSound (integerSamples (ints24, 3))).bytes(), "AIFC"),
           format ("AIFF-C", "24-bit", 1, 48000, 6), fullScale (ints24, 24), true },
-        { "AIFF-C fl32", aiffFile (ByteBuilder (true).chunk ("COMM", aiffCommon (2, 3, 32, 48000, "fl32")).chunk ("SSND", aiffSound (float32Samples (floats32, true))).bytes(), "AIFC"),
+        { "AIFF-C fl32", aiffFile (ByteBuilder (true).chunk ("COMM", aiffCommon (2, 3, 32, 48000, "fl32")).chunk ("SSND", aiffSound (floatSamples (floats32, true))).bytes(), "AIFC"),
           format ("AIFF-C", "32-bit float", 2, 48000, 3), floats32, true },
-        { "AIFF-C FL32", aiffFile (ByteBuilder (true).chunk ("COMM", aiffCommon (1, 6, 32, 48000, "FL32")).chunk ("SSND", aiffSound (float32Samples (floats32, true))).bytes(), "AIFC"),
+        { "AIFF-C FL32", aiffFile (ByteBuilder (true).chunk ("COMM", aiffCommon (1, 6, 32, 48000, "FL32")).chunk ("SSND", aiffSound (floatSamples (floats32, true))).bytes(), "AIFC"),
           format ("AIFF-C", "32-bit float", 1, 48000, 6), floats32, true },
-        { "AIFF-C fl64", aiffFile (ByteBuilder (true).chunk ("COMM", aiffCommon (2, 3, 64, 88200, "fl64")).chunk ("SSND", aiffSound (float64Samples (floats64, true))).bytes(), "AIFC"),
+        { "AIFF-C fl64", aiffFile (ByteBuilder (true).chunk ("COMM", aiffCommon (2, 3, 64, 88200, "fl64")).chunk ("SSND", aiffSound (floatSamples (floats64, true))).bytes(), "AIFC"),
           format ("AIFF-C", "64-bit float", 2, 88200, 3), narrowed (floats64) },
-        { "AIFF-C FL64", aiffFile (ByteBuilder (true).chunk ("COMM", aiffCommon (1, 6, 64, 88200, "FL64")).chunk ("SSND", aiffSound (float64Samples (floats64, true))).bytes(), "AIFC"),
+        { "AIFF-C FL64", aiffFile (ByteBuilder (true).chunk ("COMM", aiffCommon (1, 6, 64, 88200, "FL64")).chunk ("SSND", aiffSound (floatSamples (floats64, true))).bytes(), "AIFC"),
           format ("AIFF-C", "64-bit float", 1, 88200, 6), narrowed (floats64) },
     };
 }
@@ -222,7 +222,7 @@ std::vector<LongFile> longFiles (int frames)
     const auto frameCount = (std::uint32_t) frames;
     return {
         { "WAV 24-bit stereo", simpleWav (plainWavFormat (1, 2, 48000, 24, 6), integerSamples (scaled (24), 3)) },
-        { "WAV 64-bit float stereo", simpleWav (plainWavFormat (3, 2, 48000, 64, 16), float64Samples (doubles)) },
+        { "WAV 64-bit float stereo", simpleWav (plainWavFormat (3, 2, 48000, 64, 16), floatSamples (doubles)) },
         { "AIFF-C sowt 16-bit stereo",
           aiffFile (ByteBuilder (true).chunk ("COMM", aiffCommon (2, frameCount, 16, 44100, "sowt")).chunk ("SSND", aiffSound (integerSamples (scaled (16), 2))).bytes(), "AIFC") },
     };

@@ -22,7 +22,7 @@ void checkParametersInRange (juce::AudioProcessorValueTreeState& state);
 class InputReader
 {
 public:
-    InputReader (const std::uint8_t* data, std::size_t size) : data (data), size (size) {}
+    InputReader (const std::uint8_t* bytes, std::size_t length) : data (bytes), size (length) {}
 
     bool exhausted() const { return position >= size; }
     std::uint8_t byte() { return position < size ? data[position++] : 0; }

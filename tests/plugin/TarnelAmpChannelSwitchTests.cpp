@@ -89,4 +89,4 @@ TEST_P (ChannelSwitchThroughThePlugin, DoesNotClick)
 
 INSTANTIATE_TEST_SUITE_P (Directions, ChannelSwitchThroughThePlugin,
                           ::testing::Values (SwitchCase { "PentodeToDualTriode", 0, 1 }, SwitchCase { "DualTriodeToPentode", 1, 0 }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });

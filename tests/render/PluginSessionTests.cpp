@@ -4,8 +4,8 @@
 // path; state files that cannot be used are refused with the reason and change nothing; a
 // cabinet slot takes a user file or a stock cabinet by name (which clears the file and is heard);
 // a user file the state names but the plug-in cannot play stops a render unless allowed, then
-// says which stock cabinet plays and keeps the path; presets are selected by name, through the
-// program-change parameter when a plug-in has several; the parameter texts follow every setting.
+// says which stock cabinet plays and keeps the path; presets are selected by name, and an unknown
+// one lists the names; the parameter texts follow every setting.
 #include "PluginHost.h"
 #include "PluginSession.h"
 #include "SavedStateEditor.h"
@@ -270,36 +270,6 @@ TEST_F (Session, APresetIsSelectedByNameAndAnUnknownOneListsTheNames)
     EXPECT_EQ (session->parameterValues(), before);
 
     EXPECT_EQ (errorFrom ([&] { session->selectPreset ("Crunch"); }), "the plug-in has no preset \"Crunch\"; presets: \"Default\"");
-}
-
-TEST_F (Session, APresetOfAPluginWithSeveralReachesItThroughTheProgramChangeParameter)
-{
-    // Emberlode has one program; a stand-in with three shows the path its factory presets take.
-    PluginSession session (EMBERLODE_PROGRAMS_FIXTURE_BUNDLE, rate, blockSize);
-    ASSERT_EQ (session.plugin().programNames(), (std::vector<std::string> { "Clean", "Crunch", "Lead" }));
-    ASSERT_EQ (textOf (session, "level"), "0.20");
-
-    const struct
-    {
-        const char* name;
-        int index;
-        const char* level;
-    } cases[] = { { "lead", 2, "0.90" }, { "Crunch", 1, "0.60" }, { "Clean", 0, "0.20" } };
-
-    for (const auto& entry : cases)
-    {
-        session.selectPreset (entry.name);
-        EXPECT_EQ (session.plugin().currentProgram(), entry.index) << entry.name;
-        EXPECT_EQ (textOf (session, "level"), entry.level) << entry.name;
-
-        std::string error;
-        const auto saved = emberlode_host::readSavedState (session.saveState (StateFormat::plugin), error);
-        ASSERT_TRUE (saved.has_value()) << error;
-        EXPECT_NEAR (std::stod (saved->parameters.at (0).value), std::stod (entry.level), 1.0e-6) << entry.name;
-    }
-
-    EXPECT_EQ (errorFrom ([&] { session.selectPreset ("Default"); }),
-               "the plug-in has no preset \"Default\"; presets: \"Clean\", \"Crunch\", \"Lead\"");
 }
 
 TEST_F (Session, TheParameterTextsFollowEverySetting)

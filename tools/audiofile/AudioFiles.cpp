@@ -65,15 +65,12 @@ std::optional<Container> containerForPath (const std::string& path)
 std::unique_ptr<AudioFileWriter> createAudioFile (const std::string& path, Container container, SampleFormat format,
                                                   double sampleRate, int channels)
 {
-    auto problem = formatLimitProblem (channels, sampleRate, "written");
+    if (const auto problem = formatLimitProblem (channels, sampleRate, "written"); ! problem.empty())
+        throw AudioFileError (path + ": cannot be written with " + problem);
 
-    if (problem.empty() && container == Container::flac)
-        problem = flacFormatProblem (format, sampleRate, channels);
-    else if (! problem.empty())
-        problem = "cannot be written with " + problem;
-
-    if (! problem.empty())
-        throw AudioFileError (path + ": " + problem);
+    if (container == Container::flac)
+        if (const auto problem = flacFormatProblem (format, sampleRate, channels); ! problem.empty())
+            throw AudioFileError (path + ": " + problem);
 
     OutputFile file (path);
 

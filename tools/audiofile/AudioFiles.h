@@ -87,7 +87,7 @@ public:
 };
 
 /** Creates (replacing) a file at a path. WAV: 16 or 24-bit PCM in the plain format chunk, 32-bit
-    float with the extensible format chunk. FLAC: 16 or 24-bit. Throws AudioFileError when the
+    float in the float format chunk with its extension size and a 'fact' chunk. FLAC: 16 or 24-bit. Throws AudioFileError when the
     file cannot be created or the container cannot hold the sample format. */
 std::unique_ptr<AudioFileWriter> createAudioFile (const std::string& path, Container container, SampleFormat format,
                                                   double sampleRate, int channels);

@@ -78,7 +78,7 @@ public:
 
             for (int channel = 0; channel < fileFormat.channels; ++channel)
             {
-                const auto* source = decoded.data() + (std::size_t) channel * (std::size_t) decodedFrames + (std::size_t) nextDecoded;
+                const auto* source = decoded[(std::size_t) channel].data() + nextDecoded;
                 std::copy (source, source + count, channels[channel] + done);
             }
 
@@ -93,6 +93,9 @@ private:
     /** Decodes frames until one holds samples; false at the end of the stream. */
     bool decodeNextFrame()
     {
+        for (auto& channel : decoded)
+            channel.clear();
+
         decodedFrames = nextDecoded = 0;
 
         for (;;)
@@ -159,13 +162,14 @@ private:
         self.streamInfoSeen = true;
         self.fileFormat.sampleRate = info.sample_rate;
         self.fileFormat.channels = (int) info.channels;
+        self.decoded.resize (info.channels);
         self.fileFormat.frames = (std::int64_t) info.total_samples;
         self.fileFormat.container = "FLAC";
         self.fileFormat.encoding = std::to_string (info.bits_per_sample) + "-bit";
     }
 
-    /** Keeps one frame, converted, channel after channel; samples past the declared length are
-        dropped. */
+    /** Appends a frame, converted; samples past the declared length are dropped. After lost
+        sync libFLAC can deliver more than one frame in one call. */
     static FLAC__StreamDecoderWriteStatus takeFrame (const FLAC__StreamDecoder*, const FLAC__Frame* frame,
                                                      const FLAC__int32* const buffer[], void* client)
     {
@@ -182,14 +186,17 @@ private:
                 self.file.fail ("damaged FLAC data (a frame changes the channel count)");
 
             const auto frames = (int) std::min<std::int64_t> (header.blocksize, self.fileFormat.frames - self.framesTaken);
-            self.decoded.resize ((std::size_t) header.channels * (std::size_t) std::max (frames, 0));
 
             for (unsigned channel = 0; channel < header.channels; ++channel)
-                for (int i = 0; i < frames; ++i)
-                    self.decoded[channel * (std::size_t) frames + (std::size_t) i] = integerToFloat (buffer[channel][i], (int) header.bits_per_sample);
+            {
+                auto& destination = self.decoded[channel];
 
-            self.decodedFrames = std::max (frames, 0);
-            self.framesTaken += self.decodedFrames;
+                for (int i = 0; i < frames; ++i)
+                    destination.push_back (integerToFloat (buffer[channel][i], (int) header.bits_per_sample));
+            }
+
+            self.decodedFrames += std::max (frames, 0);
+            self.framesTaken += std::max (frames, 0);
             return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
         }
         catch (...)
@@ -211,7 +218,7 @@ private:
     std::unique_ptr<FLAC__StreamDecoder, DecoderDeleter> decoder;
     AudioFileFormat fileFormat;
     bool streamInfoSeen = false;
-    std::vector<float> decoded; // the last decoded frame, channel after channel
+    std::vector<std::vector<float>> decoded; // per channel, what the last decoding call delivered
     int decodedFrames = 0;
     int nextDecoded = 0;
     std::int64_t framesTaken = 0;

@@ -1,13 +1,16 @@
 #include "FormatLimits.h"
 
 #include <cmath>
+#include <iomanip>
 #include <sstream>
 
 namespace emberlode_audio
 {
 std::string formatLimitProblem (int channels, double sampleRate, const char* verb)
 {
+    constexpr int digitsOfAnyRate = 12;
     std::ostringstream problem;
+    problem << std::setprecision (digitsOfAnyRate);
 
     if (channels < 1 || channels > mostChannels)
         problem << channels << " channels (1 to " << mostChannels << " are " << verb << ")";

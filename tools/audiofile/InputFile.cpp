@@ -17,7 +17,7 @@ InputFile::InputFile (std::string path) : pathAsGiven (std::move (path))
     if (S_ISDIR (status.st_mode))
         fail ("is a folder, not an audio file");
 
-    file = std::fopen (pathAsGiven.c_str(), "rb");
+    file.reset (std::fopen (pathAsGiven.c_str(), "rb"));
 
     if (file == nullptr)
         fail ("cannot be opened (" + describeSystemError (errno) + ")");
@@ -25,23 +25,11 @@ InputFile::InputFile (std::string path) : pathAsGiven (std::move (path))
     length = (std::int64_t) status.st_size;
 }
 
-InputFile::~InputFile()
-{
-    if (file != nullptr)
-        std::fclose (file);
-}
-
-InputFile::InputFile (InputFile&& other) noexcept
-    : pathAsGiven (std::move (other.pathAsGiven)), file (other.file), length (other.length)
-{
-    other.file = nullptr;
-}
-
 std::size_t InputFile::read (void* destination, std::size_t bytes)
 {
-    const auto bytesRead = std::fread (destination, 1, bytes, file);
+    const auto bytesRead = std::fread (destination, 1, bytes, file.get());
 
-    if (bytesRead < bytes && std::ferror (file))
+    if (bytesRead < bytes && std::ferror (file.get()))
         fail ("cannot be read (" + describeSystemError (errno) + ")");
 
     return bytesRead;
@@ -49,13 +37,13 @@ std::size_t InputFile::read (void* destination, std::size_t bytes)
 
 void InputFile::seek (std::int64_t newPosition)
 {
-    if (::fseeko (file, (off_t) newPosition, SEEK_SET) != 0)
+    if (::fseeko (file.get(), (off_t) newPosition, SEEK_SET) != 0)
         fail ("cannot be read (" + describeSystemError (errno) + ")");
 }
 
 std::int64_t InputFile::position() const
 {
-    return (std::int64_t) ::ftello (file);
+    return (std::int64_t) ::ftello (file.get());
 }
 
 void InputFile::fail (const std::string& what) const

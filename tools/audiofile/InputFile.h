@@ -4,10 +4,10 @@
 // AudioFileErrors naming the file as the user gave it.
 
 #include "AudioFiles.h"
+#include "FileHandle.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace emberlode_audio
@@ -26,12 +26,6 @@ public:
     /** Opens a regular file; throws AudioFileError when it is missing, a folder or cannot be
         opened. */
     explicit InputFile (std::string pathAsGiven);
-    ~InputFile();
-
-    InputFile (InputFile&& other) noexcept;
-    InputFile& operator= (InputFile&&) = delete;
-    InputFile (const InputFile&) = delete;
-    InputFile& operator= (const InputFile&) = delete;
 
     /** Reads up to `bytes` bytes; fewer only at the end of the file. Throws on a read error. */
     std::size_t read (void* destination, std::size_t bytes);
@@ -50,7 +44,7 @@ public:
 
 private:
     std::string pathAsGiven;
-    std::FILE* file = nullptr;
+    FileHandle file;
     std::int64_t length = 0;
 };
 } // namespace emberlode_audio

@@ -12,18 +12,6 @@ OutputFile::OutputFile (std::string path) : pathAsGiven (std::move (path)), file
         throw AudioFileError (pathAsGiven + ": cannot be created (" + describeSystemError (errno) + ")");
 }
 
-OutputFile::~OutputFile()
-{
-    if (file != nullptr)
-        std::fclose (file);
-}
-
-OutputFile::OutputFile (OutputFile&& other) noexcept
-    : pathAsGiven (std::move (other.pathAsGiven)), file (other.file), lastError (other.lastError)
-{
-    other.file = nullptr;
-}
-
 bool OutputFile::succeeded (bool result)
 {
     if (! result)
@@ -34,24 +22,23 @@ bool OutputFile::succeeded (bool result)
 
 bool OutputFile::write (const void* source, std::size_t bytes)
 {
-    return succeeded (std::fwrite (source, 1, bytes, file) == bytes);
+    return succeeded (std::fwrite (source, 1, bytes, file.get()) == bytes);
 }
 
 bool OutputFile::seek (std::int64_t newPosition)
 {
-    return succeeded (::fseeko (file, (off_t) newPosition, SEEK_SET) == 0);
+    return succeeded (::fseeko (file.get(), (off_t) newPosition, SEEK_SET) == 0);
 }
 
 std::int64_t OutputFile::position() const
 {
-    return (std::int64_t) ::ftello (file);
+    return (std::int64_t) ::ftello (file.get());
 }
 
 bool OutputFile::close()
 {
-    const auto flushed = succeeded (std::fflush (file) == 0);
-    const auto closed = succeeded (std::fclose (file) == 0);
-    file = nullptr;
+    const auto flushed = succeeded (std::fflush (file.get()) == 0);
+    const auto closed = succeeded (std::fclose (file.release()) == 0);
     return flushed && closed;
 }
 

@@ -5,10 +5,10 @@
 // AudioFileError the caller sees.
 
 #include "AudioFiles.h"
+#include "FileHandle.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace emberlode_audio
@@ -19,12 +19,6 @@ class OutputFile
 public:
     /** Creates the file; throws AudioFileError "PATH: cannot be created (reason)". */
     explicit OutputFile (std::string pathAsGiven);
-    ~OutputFile();
-
-    OutputFile (OutputFile&& other) noexcept;
-    OutputFile& operator= (OutputFile&&) = delete;
-    OutputFile (const OutputFile&) = delete;
-    OutputFile& operator= (const OutputFile&) = delete;
 
     bool write (const void* source, std::size_t bytes);
     bool seek (std::int64_t position);
@@ -42,7 +36,7 @@ private:
     bool succeeded (bool result);
 
     std::string pathAsGiven;
-    std::FILE* file = nullptr;
+    FileHandle file;
     int lastError = 0;
 };
 } // namespace emberlode_audio

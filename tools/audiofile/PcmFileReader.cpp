@@ -1,7 +1,5 @@
 #include "PcmFileReader.h"
 
-#include "FormatLimits.h"
-
 #include <algorithm>
 
 namespace emberlode_audio
@@ -15,9 +13,6 @@ PcmFileReader::PcmFileReader (InputFile fileToRead, PcmLayout layoutOfFile)
     : file (std::move (fileToRead)), layout (std::move (layoutOfFile))
 {
     const auto& fileFormat = layout.format;
-
-    if (const auto problem = formatLimitProblem (fileFormat.channels, fileFormat.sampleRate, "read"); ! problem.empty())
-        file.fail ("holds " + problem);
 
     if (fileFormat.frames <= 0)
         file.fail (readerMessages::noAudio);

@@ -23,8 +23,8 @@ struct PcmLayout
 class PcmFileReader final : public AudioFileReader
 {
 public:
-    /** Checks the layout's channel count and sample rate; throws AudioFileError when they are out
-        of range or the file declares no frame. */
+    /** Takes a layout whose parser has checked it; throws AudioFileError when the file declares no
+        frame. */
     PcmFileReader (InputFile file, PcmLayout layout);
 
     const AudioFileFormat& format() const override { return layout.format; }

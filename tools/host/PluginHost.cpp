@@ -312,14 +312,6 @@ void HostedPlugin::setProgram (int index)
         return;
 
     impl->instance->setCurrentProgram (index);
-
-    // The plug-in takes the program on a thread that is not its own message thread, so its
-    // wrapper hands the values the program sets to the host only with the next processed block.
-    // Taking its state back in, as a host does when it opens a project, brings the host's view of
-    // every parameter up to date at once.
-    juce::MemoryBlock state;
-    impl->instance->getStateInformation (state);
-    impl->instance->setStateInformation (state.getData(), (int) state.getSize());
 }
 
 int HostedPlugin::currentProgram() const { return impl->instance->getCurrentProgram(); }
@@ -421,5 +413,16 @@ bool HostedPlugin::captureEditorWindow (const std::string& pngPath, WindowCaptur
 
 void HostedPlugin::closeEditorWindow() { impl->editorWindow.reset(); }
 
-void* HostedPlugin::vst3Component() const { return impl->instance->getPlatformSpecificData(); }
+void* HostedPlugin::vst3Component() const
+{
+    struct ComponentFinder final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        void* component = nullptr;
+    };
+
+    ComponentFinder finder;
+    impl->instance->getExtensions (finder);
+    return finder.component;
+}
 } // namespace emberlode_host

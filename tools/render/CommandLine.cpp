@@ -434,7 +434,8 @@ output:
                     rendering, not a limiter)
   --block N         samples per processing block (default 512)
   --plugin PATH     the Emberlode.vst3 bundle to run (default: the build tree's, next to this
-                    program, else ~/.vst3/Emberlode.vst3)
+                    program, else a system install's ../lib/vst3 beside it, else
+                    ~/.vst3/Emberlode.vst3)
 
 batches:
   --out-dir DIR     where the outputs go: each input's name with the output format's extension

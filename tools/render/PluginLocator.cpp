@@ -14,7 +14,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-std::optional<fs::path> buildTreeBundle()
+std::optional<fs::path> besideThisProgram (const fs::path& relativeBundle)
 {
     std::error_code error;
     const auto program = fs::read_symlink ("/proc/self/exe", error);
@@ -22,9 +22,14 @@ std::optional<fs::path> buildTreeBundle()
     if (error)
         return std::nullopt;
 
-    // EMBERLODE_BUNDLE_FROM_TOOL is the build tree's bundle relative to this program's folder.
-    return (program.parent_path() / EMBERLODE_BUNDLE_FROM_TOOL).lexically_normal();
+    return (program.parent_path() / relativeBundle).lexically_normal();
 }
+
+// EMBERLODE_BUNDLE_FROM_TOOL is the build tree's bundle relative to this program's folder.
+std::optional<fs::path> buildTreeBundle() { return besideThisProgram (EMBERLODE_BUNDLE_FROM_TOOL); }
+
+/** The bundle of a system install: <prefix>/bin/emberlode-render beside <prefix>/lib/vst3. */
+std::optional<fs::path> installedBundle() { return besideThisProgram ("../lib/vst3/Emberlode.vst3"); }
 
 std::optional<fs::path> userBundle()
 {
@@ -49,11 +54,12 @@ std::string locatePlugin (const std::optional<std::string>& given)
         return fs::absolute (*given, error).lexically_normal().string();
     }
 
-    for (const auto& candidate : { buildTreeBundle(), userBundle() })
+    for (const auto& candidate : { buildTreeBundle(), installedBundle(), userBundle() })
         if (candidate && fs::is_directory (*candidate, error))
             return candidate->string();
 
-    throw ToolError ("no Emberlode.vst3 found next to this program or in ~/.vst3; build it or pass --plugin PATH");
+    throw ToolError ("no Emberlode.vst3 found in the build tree, in ../lib/vst3 beside this program or in ~/.vst3; build it or pass "
+                     "--plugin PATH");
 }
 
 std::unique_ptr<emberlode_host::HostedPlugin> loadPlugin (const std::string& bundlePath, double sampleRate, int blockSize)

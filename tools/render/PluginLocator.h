@@ -14,7 +14,8 @@ class HostedPlugin;
 namespace emberlode_render
 {
 /** The bundle given with --plugin, else the build tree's bundle found from this program's own
-    location, else ~/.vst3/Emberlode.vst3; throws ToolError when it does not exist. */
+    location, else a system install's (../lib/vst3 beside this program), else
+    ~/.vst3/Emberlode.vst3; throws ToolError when it does not exist. */
 std::string locatePlugin (const std::optional<std::string>& given);
 
 /** Loads the bundle for a rate and block size; throws ToolError when it cannot be loaded. */

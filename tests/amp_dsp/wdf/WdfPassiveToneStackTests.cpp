@@ -33,9 +33,10 @@ Complex circuitResponse (const ToneStackParams& p, const std::array<double, 6>& 
 {
     const Complex s (0, 2 * rate * std::tan (pi * f / rate));
     std::array<std::array<Complex, 7>, 6> m {};
-    const auto add = [&m] (int from, int to, Complex y) {
+    constexpr size_t ground = 99; // not a node of the matrix
+    const auto add = [&m] (size_t from, size_t to, Complex y) {
         m[from][from] += y;
-        if (to >= 0)
+        if (to != ground)
         {
             m[to][to] += y;
             m[from][to] -= y;
@@ -43,7 +44,7 @@ Complex circuitResponse (const ToneStackParams& p, const std::array<double, 6>& 
         }
     };
     const auto gSource = 1 / p.sourceResistance;
-    add (0, -1, gSource);
+    add (0, ground, gSource);
     m[0][6] = gSource; // the source voltage of 1 V behind its resistance
     add (0, 1, s * p.trebleCap);
     add (0, 2, 1 / r[0]);
@@ -52,15 +53,15 @@ Complex circuitResponse (const ToneStackParams& p, const std::array<double, 6>& 
     add (1, 5, 1 / r[1]);
     add (5, 3, 1 / r[2]);
     add (3, 4, 1 / r[3]);
-    add (4, -1, 1 / r[4]);
-    add (5, -1, 1 / r[5]);
+    add (4, ground, 1 / r[4]);
+    add (5, ground, 1 / r[5]);
 
-    for (int c = 0; c < 6; ++c)
-        for (int row = 0; row < 6; ++row)
+    for (size_t c = 0; c < 6; ++c)
+        for (size_t row = 0; row < 6; ++row)
             if (row != c)
             {
                 const auto factor = m[row][c] / m[c][c];
-                for (int k = c; k < 7; ++k)
+                for (size_t k = c; k < 7; ++k)
                     m[row][k] -= factor * m[c][k];
             }
 
