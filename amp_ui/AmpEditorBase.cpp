@@ -3,7 +3,8 @@
 #include "amp_ui/AmpFonts.h"
 #include "amp_ui/CabinetStatusLine.h"
 #include "amp_ui/CommonParameterIds.h"
-#include "amp_ui/ParameterText.h"
+#include "amp_ui/InputStage.h"
+#include "amp_ui/ValueBoxText.h"
 
 namespace amp_ui
 {
@@ -79,6 +80,23 @@ void showStatus (juce::Label& label, const juce::String& prefix, const CabinetSt
     const auto width = (float) label.getBorderSize().subtractedFrom (label.getLocalBounds()).getWidth();
     label.setText (cabinetStatusText (prefix, status, label.getLookAndFeel().getLabelFont (label), width), juce::dontSendNotification);
 }
+
+/** Gives a slider's value box the parameter's text with its unit, measured against the box that the
+    look-and-feel builds for the slider. Set after the slider's attachment, which installs the
+    parameter's own text functions. */
+void showValuesWithUnit (juce::Slider& slider,
+                         const juce::RangedAudioParameter& parameter,
+                         AmpLookAndFeel& lookAndFeel,
+                         std::optional<float> offAtOrBelow)
+{
+    const std::unique_ptr<juce::Label> box (lookAndFeel.createSliderTextBox (slider));
+    const auto room = lookAndFeel.getLabelBorderSize (*box).subtractedFrom ({ slider.getTextBoxWidth(), slider.getTextBoxHeight() });
+    const ValueBoxText text { parameter, lookAndFeel.getLabelFont (*box), (float) room.getWidth(), offAtOrBelow };
+
+    slider.textFromValueFunction = [text] (double value) { return text.textFor (value); };
+    slider.valueFromTextFunction = [text, &slider] (const juce::String& typed) { return text.valueFor (typed, slider.getValue()); };
+    slider.updateText();
+}
 } // namespace
 
 AmpEditorBase::AmpEditorBase (AmpPluginProcessorBase& processorToEdit,
@@ -103,10 +121,9 @@ AmpEditorBase::AmpEditorBase (AmpPluginProcessorBase& processorToEdit,
         addAmpControl (spec);
 
     addKnob (frameKnobs, ids::inputGain, "INPUT", juce::Colours::white);
-    addKnob (frameKnobs, ids::gateThreshold, "GATE", juce::Colours::white);
+    addKnob (frameKnobs, ids::gateThreshold, "GATE", juce::Colours::white, InputStage::gateOffAtOrBelowDb);
     addKnob (frameKnobs, ids::postHpf, "POST HPF", juce::Colours::white);
-    // "12000 Hz" is wider than the value box: the box shows kHz.
-    addKnob (frameKnobs, ids::postLpf, "POST LPF", juce::Colours::white, parameter_text::kilohertz);
+    addKnob (frameKnobs, ids::postLpf, "POST LPF", juce::Colours::white);
     addKnob (frameKnobs, ids::outputLevel, "OUTPUT", juce::Colours::white);
 
     addToggleButton (cabBypassButton, "CAB BYPASS", ids::cabBypass, cabBypassAttachment);
@@ -190,7 +207,7 @@ void AmpEditorBase::addKnob (KnobList& list,
                              const juce::String& paramId,
                              const juce::String& caption,
                              juce::Colour textColour,
-                             std::function<juce::String (double)> valueText)
+                             std::optional<float> offAtOrBelow)
 {
     auto control = std::make_unique<KnobControl>();
     control->slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
@@ -206,12 +223,8 @@ void AmpEditorBase::addKnob (KnobList& list,
 
     control->attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (ampProcessor.apvts, paramId, control->slider);
 
-    // After the attachment, which sets the parameter's own text; typed text still reads through the parameter.
-    if (valueText != nullptr)
-    {
-        control->slider.textFromValueFunction = std::move (valueText);
-        control->slider.updateText();
-    }
+    if (const auto* parameter = ampProcessor.apvts.getParameter (paramId))
+        showValuesWithUnit (control->slider, *parameter, ampLookAndFeel, offAtOrBelow);
 
     list.push_back (std::move (control));
 }

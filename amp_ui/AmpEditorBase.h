@@ -8,8 +8,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace amp_ui
@@ -72,7 +72,7 @@ private:
                   const juce::String& paramId,
                   const juce::String& caption,
                   juce::Colour textColour,
-                  std::function<juce::String (double)> valueText = nullptr);
+                  std::optional<float> offAtOrBelow = std::nullopt);
     void addComboBox (juce::ComboBox& box, const juce::StringArray& items, const juce::String& paramId,
                       std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>& attachment);
     void addToggleButton (juce::TextButton& button, const juce::String& text, const juce::String& paramId,

@@ -1,8 +1,6 @@
 #include "amp_ui/AmpPluginProcessorBase.h"
 
 #include "amp_ui/CommonParameterIds.h"
-#include "amp_ui/InputStage.h"
-#include "amp_ui/ParameterText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,13 +34,13 @@ const juce::Identifier irBPathProperty { "irBPath" };
 
 const juce::StringArray stockCabinetNames { "1x12 Open Ceramic", "1x12 Open Alnico", "4x12 Closed Heavy" };
 
-void addFloat (Layout& layout,
-               const char* id,
-               const char* name,
-               juce::NormalisableRange<float> range,
-               float defaultValue,
-               const juce::AudioParameterFloatAttributes& attributes = {})
+void addFloat (Layout& layout, const char* id, const char* name, juce::NormalisableRange<float> range, float defaultValue, const char* label = nullptr)
 {
+    auto attributes = juce::AudioParameterFloatAttributes();
+
+    if (label != nullptr)
+        attributes = attributes.withLabel (label);
+
     layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, parameterVersion }, name, range, defaultValue, attributes));
 }
 
@@ -227,12 +225,8 @@ AmpPluginProcessorBase::~AmpPluginProcessorBase()
 
 void AmpPluginProcessorBase::addCommonParameters (Layout& layout)
 {
-    const juce::NormalisableRange<float> gateRange { -80.0f, -20.0f, 0.5f };
-    const auto levelText = parameter_text::decibels (1);
-
-    addFloat (layout, ids::inputGain, "Input Gain", { -24.0f, 24.0f, 0.1f }, 0.0f, levelText);
-    addFloat (layout, ids::gateThreshold, "Noise Gate", gateRange, -80.0f,
-              parameter_text::gateThreshold (1, InputStage::gateOffAtOrBelowDb, gateRange.start));
+    addFloat (layout, ids::inputGain, "Input Gain", { -24.0f, 24.0f, 0.1f }, 0.0f, "dB");
+    addFloat (layout, ids::gateThreshold, "Noise Gate", { -80.0f, -20.0f, 0.5f }, -80.0f, "dB");
     addChoice (layout, ids::osFactor, "Oversampling", { "2x", "4x", "8x" }, 1);
     addChoice (layout, ids::osMode, "AA Filter", { "IIR (Min-Phase)", "Linear Phase" }, 0);
     addSwitch (layout, ids::cabBypass, "Cab Bypass");
@@ -240,9 +234,9 @@ void AmpPluginProcessorBase::addCommonParameters (Layout& layout)
     addSwitch (layout, ids::irPhaseInvert, "IR B Phase Invert");
     addChoice (layout, ids::irAStock, "IR A Stock Cab", stockCabinetNames, 1);
     addChoice (layout, ids::irBStock, "IR B Stock Cab", stockCabinetNames, 0);
-    addFloat (layout, ids::postHpf, "Post HPF", rangeCentredOn (40.0f, 200.0f, 0.5f, 90.0f), 80.0f, parameter_text::hertz (1));
-    addFloat (layout, ids::postLpf, "Post LPF", rangeCentredOn (3000.0f, 18000.0f, 10.0f, 8000.0f), 12000.0f, parameter_text::hertz (0));
-    addFloat (layout, ids::outputLevel, "Output", { -24.0f, 24.0f, 0.1f }, 0.0f, levelText);
+    addFloat (layout, ids::postHpf, "Post HPF", rangeCentredOn (40.0f, 200.0f, 0.5f, 90.0f), 80.0f, "Hz");
+    addFloat (layout, ids::postLpf, "Post LPF", rangeCentredOn (3000.0f, 18000.0f, 10.0f, 8000.0f), 12000.0f, "Hz");
+    addFloat (layout, ids::outputLevel, "Output", { -24.0f, 24.0f, 0.1f }, 0.0f, "dB");
 }
 
 const juce::String AmpPluginProcessorBase::getName() const { return pluginName; }

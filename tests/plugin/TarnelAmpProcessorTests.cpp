@@ -1,6 +1,6 @@
 // What a host sees of the concrete amplifier before any audio: the eighteen parameters in their
-// order with names, ranges, steps, skews, defaults, labels (none: a number carries its unit in its
-// text) and choices; the accepted bus layouts; the tail and the single program.
+// order with names, ranges, steps, skews, defaults, labels and choices; the accepted bus layouts;
+// the tail and the single program.
 #include "amp_dsp/StockIR.h"
 #include "plugin/TarnelAmpProcessor.h"
 
@@ -35,8 +35,8 @@ const std::vector<ParameterRow> parameterTable {
     { "tarnel_treble", "Treble", Kind::Float, 0, 10, 0.05f, 0, 6.0f, "", {} },
     { "tarnel_top_cut", "Top Cut", Kind::Float, 0, 10, 0.05f, 0, 2.5f, "", {} },
     { "tarnel_master", "Master Volume", Kind::Float, 0, 10, 0.05f, 0, 6.2f, "", {} },
-    { "input_gain", "Input Gain", Kind::Float, -24, 24, 0.1f, 0, 0.0f, "", {} },
-    { "gate_threshold", "Noise Gate", Kind::Float, -80, -20, 0.5f, 0, -80.0f, "", {} },
+    { "input_gain", "Input Gain", Kind::Float, -24, 24, 0.1f, 0, 0.0f, "dB", {} },
+    { "gate_threshold", "Noise Gate", Kind::Float, -80, -20, 0.5f, 0, -80.0f, "dB", {} },
     { "os_factor", "Oversampling", Kind::Choice, 0, 2, 1, 0, 1, "", { "2x", "4x", "8x" } },
     { "os_mode", "AA Filter", Kind::Choice, 0, 1, 1, 0, 0, "", { "IIR (Min-Phase)", "Linear Phase" } },
     { "cab_bypass", "Cab Bypass", Kind::Switch, 0, 1, 1, 0, 0, "", {} },
@@ -44,9 +44,9 @@ const std::vector<ParameterRow> parameterTable {
     { "ir_phase_invert", "IR B Phase Invert", Kind::Switch, 0, 1, 1, 0, 0, "", {} },
     { "ir_a_stock", "IR A Stock Cab", Kind::Choice, 0, 2, 1, 0, 1, "", cabinets },
     { "ir_b_stock", "IR B Stock Cab", Kind::Choice, 0, 2, 1, 0, 0, "", cabinets },
-    { "post_hpf", "Post HPF", Kind::Float, 40, 200, 0.5f, 90, 80.0f, "", {} },
-    { "post_lpf", "Post LPF", Kind::Float, 3000, 18000, 10, 8000, 12000.0f, "", {} },
-    { "output_level", "Output", Kind::Float, -24, 24, 0.1f, 0, 0.0f, "", {} },
+    { "post_hpf", "Post HPF", Kind::Float, 40, 200, 0.5f, 90, 80.0f, "Hz", {} },
+    { "post_lpf", "Post LPF", Kind::Float, 3000, 18000, 10, 8000, 12000.0f, "Hz", {} },
+    { "output_level", "Output", Kind::Float, -24, 24, 0.1f, 0, 0.0f, "dB", {} },
 };
 
 TEST (TarnelAmpProcessorParameters, MatchTheTableInOrder)

@@ -144,8 +144,8 @@ TEST (BatchRender, AJobsOwnSettingsComeAfterTheCommandLinesAndAreHeard)
     const auto json = juce::JSON::parse (juce::String (run.standardOutput));
     const auto jobs = json["jobs"];
     ASSERT_EQ (jobs.size(), 2) << run.standardOutput;
-    EXPECT_EQ (jobs[0]["settings"]["output_level"].toString(), "-12.0 dB");
-    EXPECT_EQ (jobs[1]["settings"]["output_level"].toString(), "-3.0 dB");
+    EXPECT_EQ (jobs[0]["settings"]["output_level"].toString(), "-12.0");
+    EXPECT_EQ (jobs[1]["settings"]["output_level"].toString(), "-3.0");
     EXPECT_TRUE (jobs[0]["output"].toString().endsWith ("quiet.wav"));
     EXPECT_EQ ((int) json["total"]["rendered"], 2);
 }

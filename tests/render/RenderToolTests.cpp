@@ -128,8 +128,7 @@ struct SetCase
 TEST (RenderTool, EveryKindOfSetReachesThePluginsState)
 {
     // Numbers in their unit (with or without it, on a skewed range, at the range ends, snapped
-    // to the grid, by the word shown at an end), choices by name in any letter case, switches by
-    // word.
+    // to the grid), choices by name in any letter case, switches by word.
     const std::vector<std::vector<SetCase>> groups {
         { { "tarnel_gain=7.5", "tarnel_gain", 7.5 },
           { "tarnel_bass=0", "tarnel_bass", 0.0 },
@@ -151,11 +150,7 @@ TEST (RenderTool, EveryKindOfSetReachesThePluginsState)
           { "post_hpf=40", "post_hpf", 40.0 },
           { "tarnel_channel=dual triode", "tarnel_channel", 1.0 },
           { "os_factor=2x", "os_factor", 0.0 },
-          { "cab_bypass=OFF", "cab_bypass", 0.0 },
-          { "gate_threshold=off", "gate_threshold", -80.0 },
-          { "input_gain=-7.5 dB", "input_gain", -7.5 } },
-        // A threshold that the plug-in shows as "Off" is reached by its number too.
-        { { "gate_threshold=-79.5dB", "gate_threshold", -79.5 } },
+          { "cab_bypass=OFF", "cab_bypass", 0.0 } },
     };
 
     for (const auto& group : groups)
@@ -412,7 +407,7 @@ TEST (RenderTool, ListParamsShowsEveryIdWithItsRangeOrChoicesAndDefault)
         { "tarnel_top_cut", "Top Cut", "0.00 .. 10.00", "2.50" },
         { "tarnel_master", "Master Volume", "0.00 .. 10.00", "6.20" },
         { "input_gain", "Input Gain", "-24.0 .. 24.0 dB", "0.0 dB" },
-        { "gate_threshold", "Noise Gate", "Off .. -20.0 dB", "Off" },
+        { "gate_threshold", "Noise Gate", "-80.0 .. -20.0 dB", "-80.0 dB" },
         { "os_factor", "Oversampling", "2x | 4x | 8x", "4x" },
         { "os_mode", "AA Filter", "IIR (Min-Phase) | Linear Phase", "IIR (Min-Phase)" },
         { "cab_bypass", "Cab Bypass", "Off | On", "Off" },

@@ -1,7 +1,6 @@
 // What a DAW sees through the VST3 interface of the bundle built in this tree: one effect class
-// with its identity, the eighteen parameters in order with names and defaults, each number's unit
-// in its text rather than a label (plus the host bypass the wrapper adds), values typed in the
-// host with or without their unit, the mono and stereo layouts, the latency of every oversampling
+// with its identity, the eighteen parameters in order with names and defaults (plus the host
+// bypass the wrapper adds), the mono and stereo layouts, the latency of every oversampling
 // choice and its update after a change, a state round trip, and finite output for hostile input.
 #include "BuiltBundle.h"
 #include "PluginHost.h"
@@ -63,8 +62,8 @@ TEST (PluginBoundary, ParametersInOrderWithNamesAndDefaults)
         { "tarnel_treble", "Treble", "6.00", "" },
         { "tarnel_top_cut", "Top Cut", "2.50", "" },
         { "tarnel_master", "Master Volume", "6.20", "" },
-        { "input_gain", "Input Gain", "0.0 dB", "" },
-        { "gate_threshold", "Noise Gate", "Off", "" },
+        { "input_gain", "Input Gain", "0.0", "dB" },
+        { "gate_threshold", "Noise Gate", "-80.0", "dB" },
         { "os_factor", "Oversampling", "4x", "" },
         { "os_mode", "AA Filter", "IIR (Min-Phase)", "" },
         { "cab_bypass", "Cab Bypass", "Off", "" },
@@ -72,9 +71,9 @@ TEST (PluginBoundary, ParametersInOrderWithNamesAndDefaults)
         { "ir_phase_invert", "IR B Phase Invert", "Off", "" },
         { "ir_a_stock", "IR A Stock Cab", "1x12 Open Alnico", "" },
         { "ir_b_stock", "IR B Stock Cab", "1x12 Open Ceramic", "" },
-        { "post_hpf", "Post HPF", "80.0 Hz", "" },
-        { "post_lpf", "Post LPF", "12000 Hz", "" },
-        { "output_level", "Output", "0.0 dB", "" },
+        { "post_hpf", "Post HPF", "80.0", "Hz" },
+        { "post_lpf", "Post LPF", "12000", "Hz" },
+        { "output_level", "Output", "0.0", "dB" },
     };
 
     const auto plugin = loadPlugin();
@@ -97,32 +96,6 @@ TEST (PluginBoundary, ParametersInOrderWithNamesAndDefaults)
         EXPECT_FLOAT_EQ (plugin->getParameter ((int) index), parameters[index].defaultValue);
     }
 
-}
-
-TEST (PluginBoundary, AValueTypedInTheHostWithOrWithoutItsUnitIsTheValueShown)
-{
-    const struct
-    {
-        const char* id;
-        const char* typed;
-        const char* shown;
-    } cases[] = {
-        { "post_lpf", "12.0 kHz", "12000 Hz" }, { "post_lpf", "12500Hz", "12500 Hz" }, { "post_lpf", "4210", "4210 Hz" },
-        { "post_hpf", "120 Hz", "120.0 Hz" },   { "post_hpf", "0.12 kHz", "120.0 Hz" }, { "input_gain", "-6dB", "-6.0 dB" },
-        { "output_level", "+3.5 dB", "3.5 dB" }, { "gate_threshold", "off", "Off" },   { "gate_threshold", "-80 dB", "Off" },
-        { "gate_threshold", "-50", "-50.0 dB" },
-    };
-
-    const auto plugin = loadPlugin();
-    ASSERT_NE (plugin, nullptr);
-
-    for (const auto& row : cases)
-    {
-        const auto index = plugin->findParameter (row.id);
-        ASSERT_GE (index, 0) << row.id;
-        plugin->setParameter (index, plugin->valueForText (index, row.typed));
-        EXPECT_EQ (plugin->getParameterText (index), row.shown) << row.id << " typed as " << row.typed;
-    }
 }
 
 TEST (PluginBoundary, ChoiceParametersStepThroughTheirItems)

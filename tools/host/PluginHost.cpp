@@ -248,11 +248,6 @@ std::string HostedPlugin::getParameterText (int index) const
     return toStd (parameter->getText (parameter->getValue(), 1024));
 }
 
-float HostedPlugin::valueForText (int index, const std::string& text) const
-{
-    return impl->instance->getParameters()[index]->getValueForText (juce::String::fromUTF8 (text.c_str()));
-}
-
 bool HostedPlugin::setChannelLayout (int numInputs, int numOutputs)
 {
     auto layout = impl->instance->getBusesLayout();

@@ -101,10 +101,6 @@ public:
     /** The plug-in's text for a parameter's current value. */
     std::string getParameterText (int index) const;
 
-    /** The normalised value the plug-in reads from a text typed for a parameter, as a host's
-        parameter field asks for it. */
-    float valueForText (int index, const std::string& text) const;
-
     /** Asks for a channel layout of the main buses; false when the plug-in refuses it. */
     bool setChannelLayout (int numInputs, int numOutputs);
 

@@ -28,10 +28,7 @@ std::string valuesOf (const ParameterEntry& entry)
 
 std::string defaultOf (const ParameterEntry& entry)
 {
-    // Only a bare number lacks its unit; a text that carries it, or a word such as "Off", is shown as it is.
-    double unused = 0.0;
-    const auto isBareNumber = entry.kind == ParameterKind::number && parseParameterNumber (entry.defaultText, "", unused);
-    return entry.defaultText + (isBareNumber && ! entry.label.empty() ? " " + entry.label : "");
+    return entry.defaultText + (entry.kind == ParameterKind::number && ! entry.label.empty() ? " " + entry.label : "");
 }
 } // namespace
 

@@ -45,9 +45,8 @@ double shownValue (emberlode_host::HostedPlugin& plugin, const ParameterEntry& e
     plugin.setParameter (entry.index, normalised);
     double value = 0.0;
 
-    // A word such as "Off" names no number; the plug-in's state holds the value behind it.
     if (! parseParameterNumber (plugin.getParameterText (entry.index), entry.label, value))
-        value = savedParameterValue (plugin, entry.id);
+        throw ToolError ("the plug-in shows no number for " + entry.id + " at " + std::to_string (normalised));
 
     return value;
 }
@@ -87,15 +86,6 @@ float numberValue (emberlode_host::HostedPlugin& plugin, const ParameterEntry& e
 {
     const auto range = entry.minimumText + " .. " + entry.maximumText + (entry.label.empty() ? "" : " " + entry.label);
     double target = 0.0;
-
-    // The word the plug-in shows at an end of the range ("off") stands for that end.
-    for (const auto& [endText, position] : { std::make_pair (entry.minimumText, 0.0f), std::make_pair (entry.maximumText, 1.0f) })
-    {
-        double endNumber = 0.0;
-
-        if (! parseParameterNumber (endText, entry.label, endNumber) && lowerCase (trimmed (value)) == lowerCase (endText))
-            return position;
-    }
 
     if (! parseParameterNumber (value, entry.label, target))
         throw ToolError (entry.id + " needs a number in " + range + ", not \"" + value + "\"");

@@ -29,43 +29,6 @@ std::string textAt (emberlode_host::HostedPlugin& plugin, int index, float norma
     return text;
 }
 
-/** The real value the plug-in saves at a normalised value; the value is put back afterwards. */
-double savedValueAt (emberlode_host::HostedPlugin& plugin, const std::string& id, int index, float normalised)
-{
-    const auto previous = plugin.getParameter (index);
-    plugin.setParameter (index, normalised);
-    const auto value = savedParameterValue (plugin, id);
-    plugin.setParameter (index, previous);
-    return value;
-}
-
-/** What follows the number in a text ("dB" in "24.0 dB"); empty when the text starts with no number. */
-std::string unitAfterNumber (const std::string& text)
-{
-    const auto start = trimmed (text);
-    char* end = nullptr;
-    std::strtod (start.c_str(), &end);
-    return end == start.c_str() ? std::string() : trimmed (end);
-}
-
-/** A number's text without its unit; a word (such as "Off") stays as it is. */
-std::string withoutUnit (const std::string& text, const std::string& unit)
-{
-    const auto number = trimmed (text);
-
-    if (unit.empty() || lowerCase (unitAfterNumber (number)) != lowerCase (unit))
-        return number;
-
-    return trimmed (number.substr (0, number.size() - unit.size()));
-}
-
-/** A range end's real value: the number its text shows, or for a word the value the plug-in saves. */
-double endValue (emberlode_host::HostedPlugin& plugin, const ParameterEntry& entry, const std::string& text, float normalised)
-{
-    double value = 0.0;
-    return parseParameterNumber (text, entry.label, value) ? value : savedValueAt (plugin, entry.id, entry.index, normalised);
-}
-
 ParameterEntry describe (emberlode_host::HostedPlugin& plugin, const emberlode_host::ParameterInfo& info, const std::string& id, int index)
 {
     ParameterEntry entry;
@@ -87,50 +50,17 @@ ParameterEntry describe (emberlode_host::HostedPlugin& plugin, const emberlode_h
     }
 
     entry.kind = ParameterKind::number;
-    const auto minimumShown = textAt (plugin, index, 0.0f);
-    const auto maximumShown = textAt (plugin, index, 1.0f);
+    entry.minimumText = textAt (plugin, index, 0.0f);
+    entry.maximumText = textAt (plugin, index, 1.0f);
 
-    // The plug-in writes the unit into its texts ("24.0 dB") rather than as a label; it is kept
-    // apart, as a label would be. An end may show a word instead of a number ("Off").
-    if (entry.label.empty())
-    {
-        const auto unitShown = unitAfterNumber (maximumShown);
-        entry.label = ! unitShown.empty() ? unitShown : unitAfterNumber (minimumShown);
-    }
-
-    entry.minimumText = withoutUnit (minimumShown, entry.label);
-    entry.maximumText = withoutUnit (maximumShown, entry.label);
-
-    const auto isNumber = [&entry] (const std::string& text)
-    {
-        double unused = 0.0;
-        return parseParameterNumber (text, entry.label, unused);
-    };
-
-    if (! isNumber (entry.minimumText) && ! isNumber (entry.maximumText))
+    if (! parseParameterNumber (entry.minimumText, entry.label, entry.minimum)
+        || ! parseParameterNumber (entry.maximumText, entry.label, entry.maximum))
         throw ToolError ("the plug-in's parameter " + id + " shows no numeric range (\"" + entry.minimumText + "\" .. \""
                          + entry.maximumText + "\")");
 
-    entry.minimum = endValue (plugin, entry, entry.minimumText, 0.0f);
-    entry.maximum = endValue (plugin, entry, entry.maximumText, 1.0f);
     return entry;
 }
 } // namespace
-
-double savedParameterValue (emberlode_host::HostedPlugin& plugin, const std::string& id)
-{
-    std::string error;
-    const auto state = emberlode_host::readSavedState (plugin.saveState(), error);
-
-    if (! state)
-        throw ToolError ("cannot read the plug-in's state: " + error);
-
-    for (const auto& saved : state->parameters)
-        if (saved.id == id)
-            return std::strtod (saved.value.c_str(), nullptr);
-
-    throw ToolError ("the plug-in's state holds no value for " + id);
-}
 
 bool parseParameterNumber (const std::string& text, const std::string& label, double& value)
 {

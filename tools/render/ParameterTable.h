@@ -27,13 +27,13 @@ struct ParameterEntry
     std::string id;
     int index = -1; // the host's parameter index
     std::string name;
-    std::string label; // a number's unit, from the plug-in's label or from its texts
+    std::string label;
     ParameterKind kind = ParameterKind::number;
     std::string defaultText;
     std::vector<std::string> choices; // texts of a choice or a switch, in normalised order
     double minimum = 0.0;             // numbers: real values at the two ends of the range
     double maximum = 0.0;
-    std::string minimumText; // numbers: the texts at the two ends, without the unit; may be a word
+    std::string minimumText;
     std::string maximumText;
 };
 
@@ -54,10 +54,6 @@ public:
 private:
     std::vector<ParameterEntry> parameterEntries;
 };
-
-/** The real value the plug-in's saved state holds for a parameter now; throws ToolError when the
-    state cannot be read or has no such parameter. */
-double savedParameterValue (emberlode_host::HostedPlugin& plugin, const std::string& id);
 
 /** Reads a parameter's text as a number, without its unit; false when it is not one. */
 bool parseParameterNumber (const std::string& text, const std::string& label, double& value);
