@@ -132,6 +132,14 @@ juce::String DualIRLoader::getSlotName (Slot slot) const
 
 int DualIRLoader::getSlotSourceRate (Slot slot) const { return slots[indexOf (slot)].getSourceRate(); }
 
+int DualIRLoader::getSlotPlaybackRate (Slot slot) const { return slots[indexOf (slot)].getPlaybackRate(); }
+
+bool DualIRLoader::isSlotLoading (Slot slot) const
+{
+    const std::lock_guard<std::mutex> lock (stateLock);
+    return ! requests[indexOf (slot)].isSettled();
+}
+
 bool DualIRLoader::isResponseWaiting (Slot slot) const { return slots[indexOf (slot)].isResponseWaiting(); }
 
 void DualIRLoader::prepare (const juce::dsp::ProcessSpec& spec)

@@ -75,6 +75,13 @@ public:
     /** Source sample rate of the response the slot plays or is about to play. */
     int getSlotSourceRate (Slot slot) const;
 
+    /** The processing rate that response was converted to, at which it is heard (0 before any). */
+    int getSlotPlaybackRate (Slot slot) const;
+
+    /** True until the worker is done with the slot's most recent request: before the first prepare,
+        while it decodes and converts, and while a slot fading in a response holds it back. */
+    bool isSlotLoading (Slot slot) const;
+
     /** True while a newly loaded response of the slot waits for the next block to switch to it. */
     bool isResponseWaiting (Slot slot) const;
 

@@ -120,6 +120,7 @@ void IRSlot::installInStandby (juce::AudioBuffer<float>&& response, const juce::
     convolver.reset();
 
     sourceRate.store (responseSourceRate);
+    playbackRate.store ((int) std::lround (spec.sampleRate));
     handoff.store (Ready, std::memory_order_release);
 }
 
@@ -138,6 +139,8 @@ bool IRSlot::holdsResponse() const
 }
 
 int IRSlot::getSourceRate() const { return sourceRate.load(); }
+
+int IRSlot::getPlaybackRate() const { return playbackRate.load(); }
 
 void IRSlot::process (const juce::dsp::AudioBlock<const float>& dry)
 {

@@ -71,6 +71,10 @@ public:
     /** Source rate, rounded, of the response the slot plays or is about to play (48000 before any). */
     int getSourceRate() const;
 
+    /** Rate, rounded, that the response the slot plays or is about to play was converted to and is
+        convolved at (0 before any). */
+    int getPlaybackRate() const;
+
     /** Audio thread: takes a waiting response, then convolves the dry chunk into the wet buffer
         (or copies it there while the slot has no response). The slot's first response is heard at
         once; any later one once the standby has been primed, then faded in over fadeLength samples,
@@ -89,6 +93,7 @@ private:
     int activeIndex = 0;
     std::atomic<int> handoff { Idle };
     std::atomic<int> sourceRate;
+    std::atomic<int> playbackRate { 0 };
     std::atomic<bool> hasResponse { false }; // written by the audio thread only
     std::atomic<bool> swapWithoutFade { true };
     int incomingHistory = 0;   // input samples the waiting response needs heard; written before Ready

@@ -1,7 +1,10 @@
 #include "amp_ui/AmpEditorBase.h"
 
 #include "amp_ui/AmpFonts.h"
+#include "amp_ui/CabinetStatusLine.h"
 #include "amp_ui/CommonParameterIds.h"
+#include "amp_ui/InputStage.h"
+#include "amp_ui/ValueBoxText.h"
 
 namespace amp_ui
 {
@@ -71,22 +74,28 @@ void fillAndOutline (juce::Graphics& g, juce::Rectangle<float> area, float corne
     g.drawRoundedRectangle (area, corner, thickness);
 }
 
-juce::String statusLine (const juce::String& prefix, const amp_dsp::DualIRLoader& loader, amp_dsp::DualIRLoader::Slot slot)
+/** Sets a status line, its name shortened to the width the label draws in. */
+void showStatus (juce::Label& label, const juce::String& prefix, const CabinetStatus& status)
 {
-    using FileProblem = amp_dsp::DualIRLoader::FileProblem;
+    const auto width = (float) label.getBorderSize().subtractedFrom (label.getLocalBounds()).getWidth();
+    label.setText (cabinetStatusText (prefix, status, label.getLookAndFeel().getLabelFont (label), width), juce::dontSendNotification);
+}
 
-    // The rate would be that of the built-in cabinet playing in the file's place, so it is left out.
-    switch (loader.getSlotFileProblem (slot))
-    {
-        case FileProblem::missing:
-            return prefix + "missing: " + loader.getSlotFile (slot).getFileName();
-        case FileProblem::unreadable:
-            return prefix + "could not read: " + loader.getSlotFile (slot).getFileName();
-        case FileProblem::none:
-            break;
-    }
+/** Gives a slider's value box the parameter's text with its unit, measured against the box that the
+    look-and-feel builds for the slider. Set after the slider's attachment, which installs the
+    parameter's own text functions. */
+void showValuesWithUnit (juce::Slider& slider,
+                         const juce::RangedAudioParameter& parameter,
+                         AmpLookAndFeel& lookAndFeel,
+                         std::optional<float> offAtOrBelow)
+{
+    const std::unique_ptr<juce::Label> box (lookAndFeel.createSliderTextBox (slider));
+    const auto room = lookAndFeel.getLabelBorderSize (*box).subtractedFrom ({ slider.getTextBoxWidth(), slider.getTextBoxHeight() });
+    const ValueBoxText text { parameter, lookAndFeel.getLabelFont (*box), (float) room.getWidth(), offAtOrBelow };
 
-    return prefix + loader.getSlotName (slot) + " (" + juce::String (loader.getSlotSourceRate (slot)) + " Hz)";
+    slider.textFromValueFunction = [text] (double value) { return text.textFor (value); };
+    slider.valueFromTextFunction = [text, &slider] (const juce::String& typed) { return text.valueFor (typed, slider.getValue()); };
+    slider.updateText();
 }
 } // namespace
 
@@ -112,7 +121,7 @@ AmpEditorBase::AmpEditorBase (AmpPluginProcessorBase& processorToEdit,
         addAmpControl (spec);
 
     addKnob (frameKnobs, ids::inputGain, "INPUT", juce::Colours::white);
-    addKnob (frameKnobs, ids::gateThreshold, "GATE", juce::Colours::white);
+    addKnob (frameKnobs, ids::gateThreshold, "GATE", juce::Colours::white, InputStage::gateOffAtOrBelowDb);
     addKnob (frameKnobs, ids::postHpf, "POST HPF", juce::Colours::white);
     addKnob (frameKnobs, ids::postLpf, "POST LPF", juce::Colours::white);
     addKnob (frameKnobs, ids::outputLevel, "OUTPUT", juce::Colours::white);
@@ -194,7 +203,11 @@ void AmpEditorBase::addAmpChoice (const AmpKnobSpec& spec)
     ampChoices.push_back (std::move (control));
 }
 
-void AmpEditorBase::addKnob (KnobList& list, const juce::String& paramId, const juce::String& caption, juce::Colour textColour)
+void AmpEditorBase::addKnob (KnobList& list,
+                             const juce::String& paramId,
+                             const juce::String& caption,
+                             juce::Colour textColour,
+                             std::optional<float> offAtOrBelow)
 {
     auto control = std::make_unique<KnobControl>();
     control->slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
@@ -209,6 +222,10 @@ void AmpEditorBase::addKnob (KnobList& list, const juce::String& paramId, const 
     addAndMakeVisible (control->label);
 
     control->attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (ampProcessor.apvts, paramId, control->slider);
+
+    if (const auto* parameter = ampProcessor.apvts.getParameter (paramId))
+        showValuesWithUnit (control->slider, *parameter, ampLookAndFeel, offAtOrBelow);
+
     list.push_back (std::move (control));
 }
 
@@ -375,8 +392,8 @@ void AmpEditorBase::paintPanels (juce::Graphics& g)
 void AmpEditorBase::timerCallback()
 {
     const auto& loader = ampProcessor.chain.cabinet;
-    irAStatusLabel.setText (statusLine ("IR A: ", loader, Slot::A), juce::dontSendNotification);
-    irBStatusLabel.setText (statusLine ("IR B: ", loader, Slot::B), juce::dontSendNotification);
+    showStatus (irAStatusLabel, "IR A: ", CabinetStatus::read (loader, Slot::A));
+    showStatus (irBStatusLabel, "IR B: ", CabinetStatus::read (loader, Slot::B));
     repaint (meterRepaintArea);
 }
 

@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace amp_ui
@@ -67,7 +68,11 @@ private:
     void addAmpControl (const AmpKnobSpec& spec);
     void addAmpToggle (const AmpKnobSpec& spec);
     void addAmpChoice (const AmpKnobSpec& spec);
-    void addKnob (KnobList& list, const juce::String& paramId, const juce::String& caption, juce::Colour textColour);
+    void addKnob (KnobList& list,
+                  const juce::String& paramId,
+                  const juce::String& caption,
+                  juce::Colour textColour,
+                  std::optional<float> offAtOrBelow = std::nullopt);
     void addComboBox (juce::ComboBox& box, const juce::StringArray& items, const juce::String& paramId,
                       std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>& attachment);
     void addToggleButton (juce::TextButton& button, const juce::String& text, const juce::String& paramId,

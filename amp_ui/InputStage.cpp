@@ -8,7 +8,6 @@ namespace
 {
 constexpr float minGainDb = -24.0f, maxGainDb = 24.0f;
 constexpr float minThresholdDb = -80.0f, maxThresholdDb = -20.0f;
-constexpr float gateOffBelowDb = -79.5f; // at the bottom of the range the gate is switched off
 constexpr float hysteresisDb = 4.0f;
 constexpr double gainRampSeconds = 0.015;
 constexpr double attackSeconds = 0.001, releaseSeconds = 0.040;
@@ -60,7 +59,7 @@ void InputStage::clearGate()
 void InputStage::process (const juce::dsp::AudioBlock<float>& block)
 {
     const auto numChannels = block.getNumChannels();
-    const bool gateActive = thresholdDb > gateOffBelowDb;
+    const bool gateActive = thresholdDb > gateOffAtOrBelowDb;
 
     for (size_t i = 0; i < block.getNumSamples(); ++i)
     {

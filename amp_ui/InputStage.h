@@ -7,6 +7,9 @@ namespace amp_ui
 /** Input gain and a linked noise gate (one detector for all channels, 4 dB hysteresis, hold). */
 struct InputStage
 {
+    /** At this threshold or below the gate is switched off: the bottom of the range means no gate. */
+    static constexpr float gateOffAtOrBelowDb = -79.5f;
+
     /** Takes the gain in dB (clamped to -24..24) as the target of the 15 ms gain ramp. */
     void setInputGainDb (float dB);
 

@@ -2,7 +2,8 @@
 // display name and saved file follow the latest request at once; requests for something that is
 // not a file change nothing; a file the worker cannot use (not WAV, a FIFO) keeps the sound and
 // shows its name, and the worker goes on serving the other slot; built-in cabinets (any index
-// outside the table meaning the first) report 48 kHz and are converted to other rates; files play
+// outside the table meaning the first) report 48 kHz and are converted to other rates, at which
+// they then play; a slot is loading until the worker is done with its latest request; files play
 // with their channels, their rate conversion, their DC when no conversion is needed, and
 // non-finite samples as 0.
 #include "amp_dsp/IRDecoder.h"
@@ -241,6 +242,7 @@ TEST (DualIRLoader, BuiltInCabinetsAreConvertedToOtherRatesAndStillReport48kHz)
 
     ASSERT_NO_FATAL_FAILURE (expectResponse (waitForResponse (rig), converted));
     EXPECT_EQ (rig.loader.getSlotSourceRate (Slot::A), 48000);
+    EXPECT_EQ (rig.loader.getSlotPlaybackRate (Slot::A), 44100);
 }
 
 TEST (DualIRLoader, AFileAtAnotherRatePlaysConvertedAndReportsItsOwnRate)
@@ -259,6 +261,30 @@ TEST (DualIRLoader, AFileAtAnotherRatePlaysConvertedAndReportsItsOwnRate)
     ASSERT_EQ (converted.getNumSamples(), 218); // ceil (200 x 48000 / 44100)
     ASSERT_NO_FATAL_FAILURE (expectResponse (waitForResponse (rig), converted));
     EXPECT_EQ (rig.loader.getSlotSourceRate (Slot::A), 44100);
+    EXPECT_EQ (rig.loader.getSlotPlaybackRate (Slot::A), 48000);
+}
+
+TEST (DualIRLoader, ASlotIsLoadingUntilTheWorkerIsDoneWithItsLatestRequest)
+{
+    const FixtureFolder folder;
+    const auto text = folder.path ("notes.wav");
+    ASSERT_TRUE (text.replaceWithText ("not a sound"));
+
+    LoaderRig rig;
+    rig.loader.requestStockIR (Slot::A, 1);
+    EXPECT_TRUE (rig.loader.isSlotLoading (Slot::A)) << "nothing is loaded before the first prepare";
+    EXPECT_EQ (rig.loader.getSlotPlaybackRate (Slot::A), 0);
+
+    rig.prepare (44100.0);
+    ASSERT_TRUE (rig.loader.waitForInstalls (emberlode_test::pollDeadlineMs));
+    EXPECT_FALSE (rig.loader.isSlotLoading (Slot::A));
+    EXPECT_EQ (rig.loader.getSlotPlaybackRate (Slot::A), 44100);
+
+    // A file that cannot be used is done with too: the slot says why instead.
+    rig.loader.requestFileIR (Slot::A, text);
+    ASSERT_TRUE (rig.loader.waitForInstalls (emberlode_test::pollDeadlineMs));
+    EXPECT_FALSE (rig.loader.isSlotLoading (Slot::A));
+    EXPECT_EQ (rig.loader.getSlotFileProblem (Slot::A), amp_dsp::DualIRLoader::FileProblem::unreadable);
 }
 
 TEST (DualIRLoader, AFileWithinHalfAHertzOfTheRatePlaysFrameForFrameWithItsDC)

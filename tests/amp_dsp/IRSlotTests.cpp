@@ -469,12 +469,14 @@ TEST_F (IRSlotTest, ResetClearsTheConvolutionHistoryButKeepsTheResponse)
     EXPECT_NEAR (echo[100], 1.0f, 1.0e-5f);
 }
 
-TEST_F (IRSlotTest, ReportsTheSourceRateOfTheResponseAboutToPlay)
+TEST_F (IRSlotTest, ReportsTheSourceAndPlaybackRatesOfTheResponseAboutToPlay)
 {
     prepare (48000.0);
     EXPECT_EQ (slot.getSourceRate(), 48000);
+    EXPECT_EQ (slot.getPlaybackRate(), 0) << "nothing installed yet";
 
     install (gainResponse (0.5f), 44100);
     EXPECT_EQ (slot.getSourceRate(), 44100);
+    EXPECT_EQ (slot.getPlaybackRate(), 48000);
 }
 } // namespace
