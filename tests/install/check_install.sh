@@ -35,7 +35,7 @@ LV2_PATH="$HOME/.lv2" lv2info "$lv2_uri" | grep -q "Emberlode" || fail "lv2info 
 
 "$source_dir/scripts/uninstall" >"$scratch/uninstall.log"
 # Where the installer writes; the programs run above may keep caches of their own elsewhere.
-left="$(find "$HOME/.vst3" "$HOME/.lv2" "$HOME/.local" -mindepth 1 -not -type d 2>/dev/null || true)"
+left="$(find "$HOME/.vst3" "$HOME/.lv2" "$HOME/.local/bin" "$HOME/.local/share/emberlode" -mindepth 1 -not -type d 2>/dev/null || true)"
 [ -z "$left" ] || fail "uninstall left files behind: $left"
 
 # A packager's install under a prefix.
