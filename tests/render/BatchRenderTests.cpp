@@ -16,11 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 
-extern char** environ;
 
 namespace
 {
@@ -200,16 +198,8 @@ TEST (BatchRender, AStoppedBatchStopsItsWorkersAndTheyLeaveNoFileBehind)
     for (int take = 0; take < 3; ++take) // long enough to be still rendering when the batch is stopped
         render_test::writeClip (folder.file ("takes/long" + std::to_string (take) + ".wav"), render_test::tone (rate, 2, 60 * (int) rate, 220.0, 0.2f));
 
-    const std::vector<std::string> arguments { EMBERLODE_RENDER_TOOL, "--out-dir", folder.file ("out"), "--jobs", "3", "--set", "os_factor=8x",
-                                               folder.file ("takes"), "--plugin", EMBERLODE_VST3_BUNDLE };
-    std::vector<char*> argv;
-
-    for (const auto& argument : arguments)
-        argv.push_back (const_cast<char*> (argument.c_str()));
-
-    argv.push_back (nullptr);
-    pid_t batch = 0;
-    ASSERT_EQ (posix_spawn (&batch, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    const auto batch = render_test::startOnBundle ({ "--out-dir", folder.file ("out"), "--jobs", "3", "--set", "os_factor=8x", folder.file ("takes") });
+    ASSERT_GT (batch, 0);
 
     const auto out = std::filesystem::path (folder.file ("out"));
     const auto pending = [&] { return (int) std::distance (std::filesystem::directory_iterator (out), std::filesystem::directory_iterator()); };

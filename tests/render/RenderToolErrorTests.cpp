@@ -12,10 +12,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <spawn.h>
 #include <thread>
 
-extern char** environ;
 
 namespace
 {
@@ -124,16 +122,9 @@ TEST (RenderToolErrors, AnInterruptedRenderLeavesNoFileBehind)
     writeClip (folder.file ("long.wav"), render_test::tone (rate, 2, seconds * (int) rate, 440.0, 0.2f));
     const auto before = folder.contents();
 
-    const std::vector<std::string> arguments { EMBERLODE_RENDER_TOOL, folder.file ("long.wav"), folder.file ("out.wav"), "--save-state",
-                                               folder.file ("state"), "--set", "os_factor=8x", "--plugin", EMBERLODE_VST3_BUNDLE };
-    std::vector<char*> argv;
-
-    for (const auto& argument : arguments)
-        argv.push_back (const_cast<char*> (argument.c_str()));
-
-    argv.push_back (nullptr);
-    pid_t child = 0;
-    ASSERT_EQ (posix_spawn (&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    const auto child = render_test::startOnBundle ({ folder.file ("long.wav"), folder.file ("out.wav"), "--save-state", folder.file ("state"),
+                                                     "--set", "os_factor=8x" });
+    ASSERT_GT (child, 0);
 
     // Stop it once its temporary files exist and it has had time to start rendering.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);

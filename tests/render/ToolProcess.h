@@ -9,9 +9,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace render_test
 {
@@ -72,6 +75,21 @@ inline ToolRun runOnBundle (std::vector<std::string> arguments)
 {
     arguments.insert (arguments.end(), { "--plugin", EMBERLODE_VST3_BUNDLE });
     return runTool (arguments);
+}
+
+/** Starts the tool on the bundle under test without waiting for it; returns its process ID. */
+inline pid_t startOnBundle (std::vector<std::string> arguments)
+{
+    arguments.insert (arguments.begin(), EMBERLODE_RENDER_TOOL);
+    arguments.insert (arguments.end(), { "--plugin", EMBERLODE_VST3_BUNDLE });
+    std::vector<char*> argv;
+
+    for (const auto& argument : arguments)
+        argv.push_back (const_cast<char*> (argument.c_str()));
+
+    argv.push_back (nullptr);
+    pid_t child = -1;
+    return ::posix_spawn (&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? child : -1;
 }
 
 /** The number of lines in a text that ends each line with a newline. */
