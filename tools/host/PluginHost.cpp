@@ -346,15 +346,6 @@ std::vector<std::string> HostedPlugin::programNames() const
     return names;
 }
 
-void HostedPlugin::setProgram (int index)
-{
-    if (impl->instance->getNumPrograms() <= 0)
-        return;
-
-    impl->instance->setCurrentProgram (index);
-}
-
-int HostedPlugin::currentProgram() const { return impl->instance->getCurrentProgram(); }
 
 bool HostedPlugin::componentClassId (std::array<std::uint8_t, 16>& classId, std::string& error) const
 {

@@ -137,13 +137,6 @@ public:
         has two programs or more. */
     std::vector<std::string> programNames() const;
 
-    /** Selects a program by its index in programNames(), as a host's program menu does: through
-        the program-change parameter. An only program has none and is always the current one. */
-    void setProgram (int index);
-
-    /** Index of the current program in programNames(). */
-    int currentProgram() const;
-
     /** The 16 bytes of the VST3 class ID of the audio component, as the bundle's factory lists
         it; false with an error text when the factory cannot be reached. */
     bool componentClassId (std::array<std::uint8_t, 16>& classId, std::string& error) const;
