@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Loads LV2 presets into jalv as a user does (jalv.gtk3 --preset URI, with jalv's own controls),
-# on a private JACK server with the dummy driver and, without a display, under a private Xvfb.
+# on a private JACK server with the dummy driver and a private Xvfb: jalv's windows must never
+# cover a window that another test takes a screenshot of.
 # For each preset it prints "=== PRESET_URI" and then jalv's dump of the messages between host and
 # plug-in: the plug-in announces each parameter that the loaded state moved (patch:Set).
 #   jalv_preset_dump.sh BUNDLE PLUGIN_URI PRESET_URI...
 set -euo pipefail
 
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+if [ -z "${JALV_PRESET_DUMP_DISPLAY:-}" ]; then
+    JALV_PRESET_DUMP_DISPLAY=private exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 
 bundle="$1"
