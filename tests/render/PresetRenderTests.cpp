@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
+#include <map>
 
 namespace
 {
