@@ -23,6 +23,7 @@ grep -q "note: $HOME/.local/bin is not on your PATH" "$scratch/install.log" || f
 for path in .vst3/Emberlode.vst3/Contents/x86_64-linux/Emberlode.so .lv2/Emberlode.lv2/manifest.ttl .lv2/Emberlode.lv2/libEmberlode.so; do
     [ -f "$HOME/$path" ] || fail "$path was not installed"
 done
+ls "$HOME"/.vst3/presets/Ferndusk/Emberlode/*.vstpreset >/dev/null 2>&1 || fail "no VST3 preset files in ~/.vst3/presets/Ferndusk/Emberlode"
 for program in emberlode emberlode-render; do
     [ -x "$HOME/.local/bin/$program" ] || fail "~/.local/bin/$program was not installed as a program"
 done
@@ -41,6 +42,7 @@ left="$(find "$HOME/.vst3" "$HOME/.lv2" "$HOME/.local/bin" "$HOME/.local/share/e
 # A packager's install under a prefix.
 DESTDIR="$scratch/stage" cmake --install "$build_dir" --prefix /usr/local >/dev/null
 prefix="$scratch/stage/usr/local"
+ls "$prefix"/share/vst3/presets/Ferndusk/Emberlode/*.vstpreset >/dev/null 2>&1 || fail "cmake --install laid out no VST3 preset files"
 for path in lib/vst3/Emberlode.vst3/Contents/x86_64-linux/Emberlode.so lib/lv2/Emberlode.lv2/manifest.ttl bin/emberlode bin/emberlode-render; do
     [ -e "$prefix/$path" ] || fail "cmake --install did not lay out $path"
 done

@@ -4,8 +4,9 @@
 // path; state files that cannot be used are refused with the reason and change nothing; a
 // cabinet slot takes a user file or a stock cabinet by name (which clears the file and is heard);
 // a user file the state names but the plug-in cannot play stops a render unless allowed, then
-// says which stock cabinet plays and keeps the path; presets are selected by name, and an unknown
-// one lists the names; the parameter texts follow every setting.
+// says which stock cabinet plays and keeps the path; a factory preset, named in any letter case,
+// sets every parameter and clears both IR files whatever was set before, and an unknown name
+// lists the presets; the parameter texts follow every setting.
 #include "PluginHost.h"
 #include "PluginSession.h"
 #include "SavedStateEditor.h"
@@ -13,6 +14,8 @@
 #include "StateBlobs.h"
 #include "TestAudio.h"
 #include "ToolError.h"
+
+#include "plugin/presets/FactoryPresets.h"
 
 #include <gtest/gtest.h>
 
@@ -258,18 +261,34 @@ TEST_F (Session, AUserFileThePluginCannotPlayStopsTheRenderUnlessAllowed)
     }
 }
 
-TEST_F (Session, APresetIsSelectedByNameAndAnUnknownOneListsTheNames)
+TEST_F (Session, APresetSetsTheWholeStateWhateverCameBeforeAndAnUnknownOneListsTheNames)
 {
-    const auto session = open();
-    ASSERT_EQ (session->plugin().programNames(), std::vector<std::string> { "Default" });
+    const ScratchFolder folder;
+    render_test::writeClip (folder.file ("b.wav"), render_test::impulse (rate, 1, 256, 10, 0.5f));
+    const auto* preset = tarnel_presets::findFactoryPreset ("Cranked Master");
+    ASSERT_NE (preset, nullptr);
+
+    const auto expected = open();
+
+    for (const auto& value : preset->values)
+        expected->assign ({ value.parameterId, value.value });
+
+    // Every kind of parameter and slot B's file differ before; the name's letter case does not matter.
+    const auto session = changedSession (folder.file ("b.wav"));
+    session->applyPreset ("cRANKED master");
+    EXPECT_EQ (session->parameterValues(), expected->parameterValues());
+    EXPECT_EQ (session->irPaths().a, "");
+    EXPECT_EQ (session->irPaths().b, "") << "a preset plays the stock cabinets it names";
+    EXPECT_EQ (session->plugin().programNames(), std::vector<std::string> { "Default" }) << "the plug-in keeps its one program";
+
+    std::string names;
+
+    for (const auto& known : tarnel_presets::factoryPresets())
+        names += std::string (names.empty() ? "\"" : ", \"") + known.name + "\"";
+
     const auto before = session->parameterValues();
-
-    session->selectPreset ("Default");
-    session->selectPreset ("default");
-    EXPECT_EQ (session->plugin().currentProgram(), 0);
+    EXPECT_EQ (errorFrom ([&] { session->applyPreset ("Default"); }), "the plug-in has no preset \"Default\"; presets: " + names);
     EXPECT_EQ (session->parameterValues(), before);
-
-    EXPECT_EQ (errorFrom ([&] { session->selectPreset ("Crunch"); }), "the plug-in has no preset \"Crunch\"; presets: \"Default\"");
 }
 
 TEST_F (Session, TheParameterTextsFollowEverySetting)

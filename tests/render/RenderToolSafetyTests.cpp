@@ -38,7 +38,7 @@ void writeFiles (const ScratchFolder& folder)
     render_test::writeBytes (folder.file ("empty.jsonl"), "\n\n");
     render_test::writeBytes (folder.file ("same-output.jsonl"), "{\"input\": \"take.wav\", \"output\": \"x.wav\"}\n{\"input\": \"keep.wav\", \"output\": \"x.wav\"}\n");
     render_test::writeBytes (folder.file ("output-is-input.jsonl"), "{\"input\": \"take.wav\", \"output\": \"o.wav\"}\n{\"input\": \"keep.wav\", \"output\": \"take.wav\"}\n");
-    render_test::writeBytes (folder.file ("state-and-preset.jsonl"), "{\"input\": \"take.wav\", \"state\": \"s\", \"preset\": \"Default\"}\n");
+    render_test::writeBytes (folder.file ("state-and-preset.jsonl"), "{\"input\": \"take.wav\", \"state\": \"s\", \"preset\": \"Crunch\"}\n");
 }
 
 /** Every file under the folder with its bytes. */

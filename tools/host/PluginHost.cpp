@@ -8,11 +8,15 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <csignal>
+#include <cstring>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <filesystem>
 
@@ -85,6 +89,47 @@ std::vector<std::string> programListNames (Steinberg::Vst::IUnitInfo& units, Ste
     }
 
     return names;
+}
+
+/** The module inside a bundle on this platform: Contents/x86_64-linux/<bundle name>.so. */
+std::string modulePath (const juce::String& bundlePath)
+{
+    const juce::File bundle (bundlePath);
+    return toStd (bundle.getChildFile ("Contents").getChildFile ("x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so")
+                      .getFullPathName());
+}
+
+/** The class ID of the factory's first audio component. */
+bool audioComponentClassId (Steinberg::IPluginFactory& factory, std::array<std::uint8_t, 16>& classId)
+{
+    for (Steinberg::int32 index = 0; index < factory.countClasses(); ++index)
+    {
+        Steinberg::PClassInfo info {};
+
+        if (factory.getClassInfo (index, &info) == Steinberg::kResultOk
+            && std::strncmp (info.category, kVstAudioEffectClass, sizeof (info.category)) == 0)
+        {
+            std::memcpy (classId.data(), info.cid, classId.size());
+            return true;
+        }
+    }
+
+    return false;
+}
+
+/** Calls a function with the framework's VST3 view of a hosted instance, if it is one. */
+template <typename Function>
+void withVst3Client (juce::AudioPluginInstance& instance, Function&& function)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        explicit Visitor (Function& f) : call (f) {}
+        void visitVST3Client (const VST3Client& client) override { call (client); }
+        Function& call;
+    };
+
+    Visitor visitor (function);
+    instance.getExtensions (visitor);
 }
 
 juce::AudioChannelSet channelSetFor (int numChannels)
@@ -301,15 +346,50 @@ std::vector<std::string> HostedPlugin::programNames() const
     return names;
 }
 
-void HostedPlugin::setProgram (int index)
-{
-    if (impl->instance->getNumPrograms() <= 0)
-        return;
 
-    impl->instance->setCurrentProgram (index);
+bool HostedPlugin::componentClassId (std::array<std::uint8_t, 16>& classId, std::string& error) const
+{
+    // The instance keeps its module loaded; this only finds it again.
+    const auto path = modulePath (impl->description.fileOrIdentifier);
+    auto* module = ::dlopen (path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+
+    if (module == nullptr)
+    {
+        error = "the module " + path + " is not loaded";
+        return false;
+    }
+
+    using GetFactory = Steinberg::IPluginFactory* (*) ();
+    const auto getFactory = reinterpret_cast<GetFactory> (::dlsym (module, "GetPluginFactory"));
+    auto* factory = getFactory != nullptr ? getFactory() : nullptr;
+    const auto found = factory != nullptr && audioComponentClassId (*factory, classId);
+
+    if (factory != nullptr)
+        factory->release();
+
+    ::dlclose (module);
+
+    if (! found)
+        error = "the factory of " + path + " lists no audio component";
+
+    return found;
 }
 
-int HostedPlugin::currentProgram() const { return impl->instance->getCurrentProgram(); }
+std::vector<std::uint8_t> HostedPlugin::sdkPresetFile() const
+{
+    juce::MemoryBlock file;
+    withVst3Client (*impl->instance, [&] (const juce::ExtensionsVisitor::VST3Client& client) { file = client.getPreset(); });
+    const auto* bytes = static_cast<const std::uint8_t*> (file.getData());
+    return { bytes, bytes + file.getSize() };
+}
+
+bool HostedPlugin::loadPresetFile (const std::vector<std::uint8_t>& presetFile)
+{
+    auto loaded = false;
+    withVst3Client (*impl->instance, [&] (const juce::ExtensionsVisitor::VST3Client& client)
+                    { loaded = client.setPreset (juce::MemoryBlock (presetFile.data(), presetFile.size())); });
+    return loaded;
+}
 
 std::vector<std::uint8_t> HostedPlugin::saveState() const
 {

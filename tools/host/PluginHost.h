@@ -4,6 +4,7 @@
 // library, so that programs using it need no JUCE headers; the bundle is loaded through the VST3
 // interface exactly as a DAW loads it.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -136,12 +137,17 @@ public:
         has two programs or more. */
     std::vector<std::string> programNames() const;
 
-    /** Selects a program by its index in programNames(), as a host's program menu does: through
-        the program-change parameter. An only program has none and is always the current one. */
-    void setProgram (int index);
+    /** The 16 bytes of the VST3 class ID of the audio component, as the bundle's factory lists
+        it; false with an error text when the factory cannot be reached. */
+    bool componentClassId (std::array<std::uint8_t, 16>& classId, std::string& error) const;
 
-    /** Index of the current program in programNames(). */
-    int currentProgram() const;
+    /** The plug-in's state as a VST3 preset file written by the VST3 SDK's own preset code, as
+        the framework's hosts save a preset; empty when it fails. */
+    std::vector<std::uint8_t> sdkPresetFile() const;
+
+    /** Loads a VST3 preset file through the VST3 SDK's own preset code, as the framework's hosts
+        load one; false when the code refuses it (malformed, or for another class). */
+    bool loadPresetFile (const std::vector<std::uint8_t>& presetFile);
 
     /** The plug-in's state as a host stores it in a project. */
     std::vector<std::uint8_t> saveState() const;

@@ -293,6 +293,8 @@ Options parseCommandLine (const std::vector<std::string>& arguments)
 
         if (name == "--list-params")
             command (Command::listParameters);
+        else if (name == "--list-presets")
+            command (Command::listPresets);
         else if (name == "--bench")
             command (Command::benchmark);
         else if (name == "--switch-clicks")
@@ -397,6 +399,7 @@ std::string usageText()
   emberlode-render --demo-di [--float] DI.wav       write the built-in demo itself (dry, 48 kHz mono)
   emberlode-render --show-state FILE                print the parameters and IR paths a state holds
   emberlode-render --list-params                    show every parameter ID with its range and default
+  emberlode-render --list-presets                   show the factory presets with what each is for
   emberlode-render --bench [--seconds S]            measure the plug-in's real-time factor
   emberlode-render --switch-clicks                  measure whether automated switches click
   emberlode-render --version | --help
@@ -418,7 +421,9 @@ sound:
   --ir-b ...        the same for slot B (blend with --set ir_blend=1)
   --state FILE      start from a saved state: the plug-in's own (as the standalone's "Save
                     current state..." writes it) or a VST3 host's; --set and --ir-a/-b change it
-  --preset NAME     start from one of the plug-in's presets
+  --preset NAME     start from a factory preset (--list-presets shows them; letter case does
+                    not matter): every parameter, stock cabinets in both slots; --set and
+                    --ir-a/-b change it
   --allow-missing-ir  render with the stock cabinet when a state's IR file is missing or
                     unreadable (by default that is an error)
   --save-state FILE write the final state (one job only), loadable with --state and by the

@@ -16,6 +16,7 @@ enum class Command
 {
     render,
     listParameters,
+    listPresets,
     benchmark,
     switchClicks,
     writeDemoDi,

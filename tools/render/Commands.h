@@ -17,6 +17,9 @@ void runWriteDemoDi (const Options& options);
 /** Prints every parameter with its range or choices and its default. */
 void runListParameters (const Options& options);
 
+/** Prints every factory preset's name and what it is for; needs no plug-in. */
+void runListPresets();
+
 /** Measures the plug-in's real-time factor for every oversampling choice, mono and stereo. */
 void runBenchmark (const Options& options);
 

@@ -92,7 +92,7 @@ void configure (PluginSession& session, const RenderJob& job, bool allowMissingI
         session.restoreStateFile (*job.statePath);
 
     if (job.presetName)
-        session.selectPreset (*job.presetName);
+        session.applyPreset (*job.presetName);
 
     for (const auto& setting : job.settings)
         session.assign (setting);

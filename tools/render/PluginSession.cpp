@@ -10,6 +10,8 @@
 #include "PluginHost.h"
 #include "WavFile.h"
 
+#include "plugin/presets/FactoryPresets.h"
+
 #include <filesystem>
 
 namespace emberlode_render
@@ -105,15 +107,26 @@ void PluginSession::restoreStateFile (const std::string& path)
     hosted->restoreState (*hostState);
 }
 
-void PluginSession::selectPreset (const std::string& name)
+void PluginSession::applyPreset (const std::string& name)
 {
-    const auto names = hosted->programNames();
+    const auto* preset = tarnel_presets::findFactoryPreset (name);
 
-    for (size_t index = 0; index < names.size(); ++index)
-        if (lowerCase (names[index]) == lowerCase (name))
-            return hosted->setProgram ((int) index);
+    if (preset == nullptr)
+    {
+        std::vector<std::string> names;
 
-    throw ToolError ("the plug-in has no preset \"" + name + "\"; presets: " + (names.empty() ? "none" : quotedList (names)));
+        for (const auto& known : tarnel_presets::factoryPresets())
+            names.emplace_back (known.name);
+
+        throw ToolError ("the plug-in has no preset \"" + name + "\"; presets: " + quotedList (names));
+    }
+
+    for (const auto& value : preset->values)
+        assignParameter (*hosted, *table, { value.parameterId, value.value });
+
+    // A preset names stock cabinets only: no slot keeps a file from before.
+    if (const auto paths = irPaths(); ! paths.a.empty() || ! paths.b.empty())
+        replaceIrPaths (std::string(), std::string());
 }
 
 void PluginSession::assign (const ParameterSetting& setting)
@@ -136,9 +149,13 @@ void PluginSession::setCabinets (const std::optional<CabinetChoice>& a, const st
     // parameter changes, and it may already hold the value asked for.
     const auto pathA = a ? std::optional<std::string> (applyCabinet (*hosted, *table, *a, slotA)) : std::nullopt;
     const auto pathB = b ? std::optional<std::string> (applyCabinet (*hosted, *table, *b, slotB)) : std::nullopt;
+    replaceIrPaths (pathA, pathB);
+}
 
+void PluginSession::replaceIrPaths (const std::optional<std::string>& a, const std::optional<std::string>& b)
+{
     std::string error;
-    const auto edited = emberlode_host::withIrPaths (hosted->saveState(), pathA, pathB, error);
+    const auto edited = emberlode_host::withIrPaths (hosted->saveState(), a, b, error);
 
     if (! edited)
         throw ToolError ("cannot set the IR paths in the plug-in's state: " + error);

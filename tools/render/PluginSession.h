@@ -50,9 +50,10 @@ public:
         state) or one a host stored (--save-state). */
     void restoreStateFile (const std::string& path);
 
-    /** Selects the plug-in's program of that name, as a host's program menu does; throws
-        ToolError listing the names when it has none of that name. */
-    void selectPreset (const std::string& name);
+    /** Applies the factory preset of that name (letter case aside) as a whole state: every
+        parameter, and both slots back on their stock cabinets; throws ToolError listing the
+        names when there is none of that name. */
+    void applyPreset (const std::string& name);
 
     /** Applies one --set. */
     void assign (const ParameterSetting& setting);
@@ -80,6 +81,9 @@ public:
     IrPaths irPaths() const;
 
 private:
+    /** Replaces the user file paths the state holds for the slots that are given. */
+    void replaceIrPaths (const std::optional<std::string>& a, const std::optional<std::string>& b);
+
     std::unique_ptr<emberlode_host::HostedPlugin> hosted;
     std::unique_ptr<ParameterTable> table;
     double sampleRate;

@@ -1,5 +1,5 @@
 // emberlode-render: runs Emberlode.vst3 over audio files (or its built-in guitar demo) through
-// the VST3 interface, lists its parameters and measures what an instance costs.
+// the VST3 interface, lists its parameters and factory presets and measures what an instance costs.
 #include "BatchRunner.h"
 #include "Commands.h"
 #include "CommandLine.h"
@@ -25,6 +25,9 @@ void runCommand (const emberlode_render::Options& options)
     if (options.command == Command::showState)
         return emberlode_render::runShowState (options.showStatePath);
 
+    if (options.command == Command::listPresets)
+        return emberlode_render::runListPresets();
+
     const emberlode_host::HostRuntime runtime;
 
     switch (options.command)
@@ -34,6 +37,7 @@ void runCommand (const emberlode_render::Options& options)
         case Command::switchClicks: return emberlode_render::runSwitchClicks (options);
         case Command::render: return emberlode_render::runRender (options);
         case Command::worker:
+        case Command::listPresets:
         case Command::writeDemoDi:
         case Command::showState:
         case Command::version:
