@@ -11,7 +11,8 @@ plug-in does in the LV2 vocabulary and lv2_validate finds nothing of ours to rep
 - The plug-in is a doap:Project, the subject of its doap:maintainer and doap:release.
 - UI: ui:noUserResize is a feature, not extension data, and the options interface is extension
   data, not a feature.
-- The "Program" key of the state the framework writes into its presets is declared, with a label.
+- The keys of the state the framework writes into presets ("Program", "StateString") are declared,
+  with labels.
 Running it twice changes nothing more.
 usage: finish_description.py BUNDLE_DIR PLUGIN_URI HOMEPAGE MAILTO
 """
@@ -33,19 +34,32 @@ def drop_port_properties_of_parameters(block: str) -> str:
     return re.sub(r"\n\tlv2:portProperty [^;]*;", "", block)
 
 
-def finish_dsp(text: str, homepage: str, mailbox: str, program_property: str) -> str:
+# The keys of the state the framework saves: the program's index, and the plug-in's own state.
+STATE_KEYS = {
+    "Program": "The index of the program a preset selects.",
+    "StateString": "The plug-in's own state, as the framework encodes it.",
+}
+
+
+def declare_state_keys(text: str, plugin_uri: str) -> str:
+    for key, comment in STATE_KEYS.items():
+        subject = f"<{plugin_uri}:{key}>"
+        if f"{subject}\n" not in text:
+            text = text.rstrip("\n") + (
+                f"\n\n{subject}\n\ta <http://www.w3.org/1999/02/22-rdf-syntax-ns#Property> ;\n"
+                f'\trdfs:label "{key}" ;\n\trdfs:comment "{comment}" .\n'
+            )
+    return text
+
+
+def finish_dsp(text: str, homepage: str, mailbox: str, plugin_uri: str) -> str:
     blocks = [label_scale_points(block) for block in text.split("\n\n")]
     blocks = [drop_port_properties_of_parameters(block) for block in blocks]
     text = "\n\n".join(blocks)
     text = text.replace("foaf:homepage <> ;", f"foaf:homepage <{homepage}> ;")
     text = text.replace("foaf:mbox <> ;", f"foaf:mbox <{mailbox}> ;")
     text = text.replace("\ta lv2:Plugin ;", "\ta lv2:Plugin , doap:Project ;")
-    if f"<{program_property}>\n" not in text:
-        text = text.rstrip("\n") + (
-            f"\n\n<{program_property}>\n\ta <http://www.w3.org/1999/02/22-rdf-syntax-ns#Property> ;\n"
-            '\trdfs:label "Program" ;\n\trdfs:comment "The index of the program a preset selects." .\n'
-        )
-    return text
+    return declare_state_keys(text, plugin_uri)
 
 
 def remove_from_list(text: str, predicate: str, item: str) -> str:
@@ -76,8 +90,7 @@ def rewrite(path: str, change) -> None:
 
 
 def main(bundle: str, plugin_uri: str, homepage: str, mailbox: str) -> None:
-    program_property = f"{plugin_uri}:Program"
-    rewrite(os.path.join(bundle, "dsp.ttl"), lambda text: finish_dsp(text, homepage, mailbox, program_property))
+    rewrite(os.path.join(bundle, "dsp.ttl"), lambda text: finish_dsp(text, homepage, mailbox, plugin_uri))
     rewrite(os.path.join(bundle, "ui.ttl"), finish_ui)
 
 
