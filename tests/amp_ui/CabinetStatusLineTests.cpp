@@ -11,7 +11,8 @@ namespace
 using amp_ui::CabinetStatus;
 using FileProblem = amp_dsp::DualIRLoader::FileProblem;
 
-const juce::Font lineFont (11.0f);
+/** The status line's font, made once the test runtime is up (not at static initialisation). */
+juce::Font lineFont() { return juce::Font (11.0f); }
 constexpr float roomyWidth = 1000.0f;
 
 CabinetStatus status (const char* name, bool loading, int sourceRate, int playbackRate, FileProblem problem = FileProblem::none,
@@ -47,7 +48,7 @@ TEST (CabinetStatusLine, SaysWhatPlaysAtWhichRateOrWhyNothingOfTheFileDoes)
     };
 
     for (const auto& row : cases)
-        EXPECT_EQ (amp_ui::cabinetStatusText ("IR A: ", row.status, lineFont, roomyWidth), row.line) << row.what;
+        EXPECT_EQ (amp_ui::cabinetStatusText ("IR A: ", row.status, lineFont(), roomyWidth), row.line) << row.what;
 }
 
 TEST (CabinetStatusLine, ALongNameIsCutShortSoThatTheRateOrReasonStillShows)
@@ -67,14 +68,14 @@ TEST (CabinetStatusLine, ALongNameIsCutShortSoThatTheRateOrReasonStillShows)
 
     for (const auto& row : cases)
     {
-        const auto line = amp_ui::cabinetStatusText ("IR B: ", row.status, lineFont, width);
+        const auto line = amp_ui::cabinetStatusText ("IR B: ", row.status, lineFont(), width);
         EXPECT_TRUE (line.startsWith ("IR B: ")) << line;
         EXPECT_TRUE (line.endsWith (row.ending)) << line;
-        EXPECT_LE (lineFont.getStringWidthFloat (line), width) << line;
-        EXPECT_GT (lineFont.getStringWidthFloat (line), width - lineFont.getStringWidthFloat ("WW")) << "no more cut than needed: " << line;
+        EXPECT_LE (lineFont().getStringWidthFloat (line), width) << line;
+        EXPECT_GT (lineFont().getStringWidthFloat (line), width - lineFont().getStringWidthFloat ("WW")) << "no more cut than needed: " << line;
     }
 
-    EXPECT_EQ (amp_ui::cabinetStatusText ("IR B: ", status ("Room", false, 48000, 48000), lineFont, width), "IR B: Room (48000 Hz)")
+    EXPECT_EQ (amp_ui::cabinetStatusText ("IR B: ", status ("Room", false, 48000, 48000), lineFont(), width), "IR B: Room (48000 Hz)")
         << "a line that fits is left whole";
 }
 } // namespace

@@ -16,7 +16,8 @@ namespace
 {
 using amp_ui::ValueBoxText;
 
-const juce::Font boxFont (15.0f);
+/** The value box's font, made once the test runtime is up (not at static initialisation). */
+juce::Font boxFont() { return juce::Font (15.0f); }
 constexpr float roomyWidth = 1000.0f;
 constexpr auto gateOffAtOrBelowDb = amp_ui::InputStage::gateOffAtOrBelowDb;
 
@@ -34,7 +35,7 @@ const juce::RangedAudioParameter& parameterOf (const TarnelAmpProcessor& process
 ValueBoxText boxTextFor (const juce::RangedAudioParameter& parameter, float room)
 {
     const auto isGate = parameter.getParameterID() == "gate_threshold";
-    return { parameter, boxFont, room, isGate ? std::optional<float> (gateOffAtOrBelowDb) : std::nullopt };
+    return { parameter, boxFont(), room, isGate ? std::optional<float> (gateOffAtOrBelowDb) : std::nullopt };
 }
 
 TEST (ValueBoxText, ShowsTheParametersTextWithItsLabelAndOffWhereGiven)
@@ -57,7 +58,7 @@ TEST (ValueBoxText, ShowsTheParametersTextWithItsLabelAndOffWhereGiven)
 
     for (const auto& row : cases)
     {
-        const ValueBoxText text { parameterOf (processor, row.id), boxFont, roomyWidth, row.offAtOrBelow };
+        const ValueBoxText text { parameterOf (processor, row.id), boxFont(), roomyWidth, row.offAtOrBelow };
         EXPECT_EQ (text.textFor (row.value), row.shown) << row.id << " at " << row.value;
     }
 }
@@ -66,11 +67,11 @@ TEST (ValueBoxText, AFrequencyReadsInKilohertzOnlyWhereItsHertzDoNotFit)
 {
     TarnelAmpProcessor processor;
     const auto& lowPass = parameterOf (processor, "post_lpf");
-    const auto widthOf12000Hz = boxFont.getStringWidthFloat ("12000 Hz");
+    const auto widthOf12000Hz = boxFont().getStringWidthFloat ("12000 Hz");
 
-    EXPECT_EQ (ValueBoxText (lowPass, boxFont, widthOf12000Hz, std::nullopt).textFor (12000.0), "12000 Hz");
-    EXPECT_EQ (ValueBoxText (lowPass, boxFont, widthOf12000Hz - 0.5f, std::nullopt).textFor (12000.0), "12.0 kHz");
-    EXPECT_EQ (ValueBoxText (lowPass, boxFont, widthOf12000Hz - 0.5f, std::nullopt).textFor (9990.0), "9990 Hz");
+    EXPECT_EQ (ValueBoxText (lowPass, boxFont(), widthOf12000Hz, std::nullopt).textFor (12000.0), "12000 Hz");
+    EXPECT_EQ (ValueBoxText (lowPass, boxFont(), widthOf12000Hz - 0.5f, std::nullopt).textFor (12000.0), "12.0 kHz");
+    EXPECT_EQ (ValueBoxText (lowPass, boxFont(), widthOf12000Hz - 0.5f, std::nullopt).textFor (9990.0), "9990 Hz");
 
     // Three digits either side of 10 kHz, where rounding would add a fourth.
     const std::pair<double, const char*> narrow[] = {
@@ -78,10 +79,10 @@ TEST (ValueBoxText, AFrequencyReadsInKilohertzOnlyWhereItsHertzDoNotFit)
     };
 
     for (const auto& [hz, shown] : narrow)
-        EXPECT_EQ (ValueBoxText (lowPass, boxFont, 1.0f, std::nullopt).textFor (hz), shown) << hz << " Hz";
+        EXPECT_EQ (ValueBoxText (lowPass, boxFont(), 1.0f, std::nullopt).textFor (hz), shown) << hz << " Hz";
 
     // Only frequencies change their unit: a level keeps it however narrow the box.
-    EXPECT_EQ (ValueBoxText (parameterOf (processor, "input_gain"), boxFont, 1.0f, std::nullopt).textFor (-24.0), "-24.0 dB");
+    EXPECT_EQ (ValueBoxText (parameterOf (processor, "input_gain"), boxFont(), 1.0f, std::nullopt).textFor (-24.0), "-24.0 dB");
 }
 
 TEST (ValueBoxText, TypedTextReadsAsTheValueMeant)
