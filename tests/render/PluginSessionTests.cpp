@@ -7,6 +7,7 @@
 // says which stock cabinet plays and keeps the path; a factory preset, named in any letter case,
 // sets every parameter and clears both IR files whatever was set before, and an unknown name
 // lists the presets; the parameter texts follow every setting.
+#include "HostRuntimeSuite.h"
 #include "PluginHost.h"
 #include "PluginSession.h"
 #include "SavedStateEditor.h"
@@ -33,18 +34,11 @@ using render_test::ScratchFolder;
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
-class Session : public ::testing::Test
+class Session : public render_test::HostRuntimeSuite
 {
 protected:
-    static void SetUpTestSuite() { runtime = std::make_unique<emberlode_host::HostRuntime>(); }
-    static void TearDownTestSuite() { runtime.reset(); }
-
     static std::unique_ptr<PluginSession> open() { return std::make_unique<PluginSession> (EMBERLODE_VST3_BUNDLE, rate, blockSize); }
-
-    static std::unique_ptr<emberlode_host::HostRuntime> runtime;
 };
-
-std::unique_ptr<emberlode_host::HostRuntime> Session::runtime;
 
 std::string absolute (const std::string& path) { return std::filesystem::absolute (path).lexically_normal().string(); }
 

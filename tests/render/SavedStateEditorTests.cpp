@@ -5,6 +5,7 @@
 // form is the component state without the VST3 wrapper's data, and goes back into a host's blob
 // byte for byte; blobs of neither form, of another plug-in, or whose text is not UTF-8 are refused
 // with a reason.
+#include "HostRuntimeSuite.h"
 #include "PluginHost.h"
 #include "SavedStateEditor.h"
 #include "ScratchFolder.h"
@@ -23,12 +24,9 @@ using emberlode_host::HostedPlugin;
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
-class SavedStateEditor : public ::testing::Test
+class SavedStateEditor : public render_test::HostRuntimeSuite
 {
 protected:
-    static void SetUpTestSuite() { runtime = std::make_unique<emberlode_host::HostRuntime>(); }
-    static void TearDownTestSuite() { runtime.reset(); }
-
     void SetUp() override
     {
         std::string error;
@@ -44,11 +42,8 @@ protected:
         return state.value_or (emberlode_host::SavedPluginState {});
     }
 
-    static std::unique_ptr<emberlode_host::HostRuntime> runtime;
     std::unique_ptr<HostedPlugin> plugin;
 };
-
-std::unique_ptr<emberlode_host::HostRuntime> SavedStateEditor::runtime;
 
 std::vector<std::uint8_t> pluginForm (const std::vector<std::uint8_t>& blob)
 {
