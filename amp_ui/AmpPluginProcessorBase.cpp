@@ -173,10 +173,15 @@ void keepOnlyFiniteValues (juce::ValueTree& state)
         if (! child.hasProperty (valueProperty))
             continue;
 
-        if (const auto number = finiteNumberIn (child.getProperty (valueProperty)))
-            child.setProperty (valueProperty, *number, nullptr);
-        else
+        // The framework reads the first of an element's attributes of one name but keeps them all,
+        // so a state that names the value twice would hand the unchecked later one on.
+        const auto number = finiteNumberIn (child.getProperty (valueProperty));
+
+        while (child.hasProperty (valueProperty))
             child.removeProperty (valueProperty, nullptr);
+
+        if (number)
+            child.setProperty (valueProperty, *number, nullptr);
     }
 }
 
