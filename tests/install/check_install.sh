@@ -29,10 +29,14 @@ for program in emberlode emberlode-render; do
 done
 
 # The installed tool, away from the build tree, renders through the installed bundle.
-"$HOME/.local/bin/emberlode-render" --version | grep -q "^emberlode-render " || fail "the installed emberlode-render does not run"
+# Outputs are taken whole before they are searched: grep -q stops reading at its first match, and
+# a program still writing would then die of SIGPIPE and fail the pipeline.
+version="$("$HOME/.local/bin/emberlode-render" --version)"
+grep -q "^emberlode-render " <<<"$version" || fail "the installed emberlode-render does not run"
 "$HOME/.local/bin/emberlode-render" --quiet --tail 0 --demo "$scratch/demo.wav"
 [ -s "$scratch/demo.wav" ] || fail "the installed emberlode-render rendered nothing"
-LV2_PATH="$HOME/.lv2" lv2info "$lv2_uri" | grep -q "Emberlode" || fail "lv2info does not find the LV2 in ~/.lv2"
+lv2_description="$(LV2_PATH="$HOME/.lv2" lv2info "$lv2_uri")"
+grep -q "Emberlode" <<<"$lv2_description" || fail "lv2info does not find the LV2 in ~/.lv2"
 
 "$source_dir/scripts/uninstall" >"$scratch/uninstall.log"
 # Where the installer writes; the programs run above may keep caches of their own elsewhere.
@@ -47,6 +51,7 @@ for path in lib/vst3/Emberlode.vst3/Contents/x86_64-linux/Emberlode.so lib/lv2/E
     [ -e "$prefix/$path" ] || fail "cmake --install did not lay out $path"
 done
 rm -rf "$HOME/.vst3" # so that only the bundle beside the installed tool can be found
-"$prefix/bin/emberlode-render" --list-params | grep -q "^tarnel_gain" || fail "the prefix's emberlode-render does not find the prefix's bundle"
+parameters="$("$prefix/bin/emberlode-render" --list-params)"
+grep -q "^tarnel_gain" <<<"$parameters" || fail "the prefix's emberlode-render does not find the prefix's bundle"
 
 echo "check_install: the installed layout works and uninstalls cleanly"
