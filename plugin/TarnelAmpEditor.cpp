@@ -1,4 +1,4 @@
-#include "amp_ui/AmpEditorBase.h"
+#include "amp_ui/editor/AmpEditorBase.h"
 #include "plugin/TarnelAmpProcessor.h"
 #include "plugin/TarnelParameterIds.h"
 

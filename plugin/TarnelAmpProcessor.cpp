@@ -1,6 +1,6 @@
 #include "plugin/TarnelAmpProcessor.h"
 
-#include "amp_dsp/TarnelAmpEngine.h"
+#include "amp_dsp/engine/TarnelAmpEngine.h"
 #include "plugin/TarnelParameterIds.h"
 
 namespace

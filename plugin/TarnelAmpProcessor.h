@@ -1,6 +1,6 @@
 #pragma once
 
-#include "amp_ui/AmpPluginProcessorBase.h"
+#include "amp_ui/frame/AmpPluginProcessorBase.h"
 
 /** The concrete amplifier: a class-A EL84 amp with two preamp channels, on the shared frame. */
 class TarnelAmpProcessor final : public amp_ui::AmpPluginProcessorBase

@@ -7,7 +7,7 @@
 // sample finite.
 #include "FuzzSupport.h"
 
-#include "amp_dsp/IRDecoder.h"
+#include "amp_dsp/cabinet/IRDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {

@@ -1,7 +1,7 @@
 // What a host sees of the concrete amplifier before any audio: the eighteen parameters in their
 // order with names, ranges, steps, skews, defaults, labels and choices; the accepted bus layouts;
 // the tail and the single program.
-#include "amp_dsp/StockIR.h"
+#include "amp_dsp/cabinet/StockIR.h"
 #include "plugin/TarnelAmpProcessor.h"
 
 #include <gtest/gtest.h>

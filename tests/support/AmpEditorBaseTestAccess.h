@@ -1,6 +1,6 @@
 #pragma once
 
-#include "amp_ui/AmpEditorBase.h"
+#include "amp_ui/editor/AmpEditorBase.h"
 
 #include <array>
 #include <map>

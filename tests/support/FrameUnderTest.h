@@ -1,6 +1,6 @@
 #pragma once
 
-#include "amp_ui/AmpPluginProcessorBase.h"
+#include "amp_ui/frame/AmpPluginProcessorBase.h"
 #include "plugin/TarnelAmpProcessor.h"
 #include "support/RecordingEngine.h"
 

@@ -2,7 +2,7 @@
 // settings in stereo (the dual-triode channel also in the baseline encoding, as on a processor
 // without AVX2), the dual-triode channel in mono, with every control moving, and while the
 // channels crossfade back and forth.
-#include "amp_dsp/TarnelAmpEngine.h"
+#include "amp_dsp/engine/TarnelAmpEngine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "WavFile.h"
 
-#include "amp_dsp/WavReaderLimits.h"
+#include "amp_dsp/cabinet/WavReaderLimits.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,0 +1,24 @@
+#include "amp_dsp/chain/SignalChain.h"
+
+namespace amp_ui
+{
+SignalChain::SignalChain (std::unique_ptr<amp_dsp::AmpEngine> ampEngine) : engine (std::move (ampEngine))
+{
+    host.engine = engine.get();
+    cabinet.requestStockIR (amp_dsp::DualIRLoader::Slot::A, initialStockA);
+    cabinet.requestStockIR (amp_dsp::DualIRLoader::Slot::B, initialStockB);
+}
+
+int SignalChain::activeLatencySamples() const
+{
+    return host.latencySamplesFor (host.activeMode.load(), host.activeFactor.load());
+}
+
+void SignalChain::process (const juce::dsp::AudioBlock<float>& block)
+{
+    input.process (block);
+    host.process (block);
+    cabinet.process (block);
+    post.process (block);
+}
+} // namespace amp_ui

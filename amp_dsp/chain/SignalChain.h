@@ -1,0 +1,35 @@
+#pragma once
+
+#include "amp_dsp/AmpEngine.h"
+#include "amp_dsp/cabinet/DualIRLoader.h"
+#include "amp_dsp/chain/EngineHost.h"
+#include "amp_dsp/chain/InputStage.h"
+#include "amp_dsp/chain/PostStage.h"
+
+#include <memory>
+
+namespace amp_ui
+{
+/** All signal-processing state of one plug-in instance, in signal order. Declaration order is
+    destruction order in reverse: post stage, cabinet, oversamplers, then the engine. */
+struct SignalChain
+{
+    /** Takes ownership of the engine (which may be null) and asks the cabinet for its defaults. */
+    explicit SignalChain (std::unique_ptr<amp_dsp::AmpEngine> ampEngine);
+
+    /** Reported latency of the active oversampler, in host-rate samples. */
+    int activeLatencySamples() const;
+
+    /** Runs input stage, engine, cabinet and post stage in place on at most two channels of a
+        block no longer than the prepared maximum. */
+    void process (const juce::dsp::AudioBlock<float>& block);
+
+    std::unique_ptr<amp_dsp::AmpEngine> engine;
+    int initialStockA = 1;
+    int initialStockB = 0;
+    InputStage input;
+    EngineHost host;
+    amp_dsp::DualIRLoader cabinet;
+    PostStage post;
+};
+} // namespace amp_ui

@@ -1,0 +1,335 @@
+#include "amp_dsp/engine/TarnelAmpEngine.h"
+
+#include "amp_dsp/EngineRate.h"
+#include "amp_dsp/engine/SkewedSteps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+namespace amp_dsp
+{
+namespace
+{
+constexpr std::size_t index (AmpParam p) { return static_cast<std::size_t> (p); }
+
+constexpr float channelThreshold = 0.5f; // at or above: "Dual Triode"
+constexpr double fastRampSeconds = 0.015; // channel, gain, top cut, master
+constexpr double toneRampSeconds = 0.02; // bass, treble
+constexpr double ten = 10.0;
+
+float smootherTarget (std::size_t parameter, float clamped)
+{
+    if (parameter == index (AmpParam::Channel))
+        return clamped >= channelThreshold ? 1.0f : 0.0f;
+
+    return clamped;
+}
+} // namespace
+
+TarnelAmpEngine::TarnelAmpEngine()
+    : sampleRate (fallbackRate),
+      encoding (availableEncoding (Encoding::avx2Fma)),
+      rawParams { 1.0f, 0.55f, 0.5f, 0.6f, 0.25f, 0.6f }
+{
+    channels.applyVoicing();
+    std::size_t stateCount = 0;
+    channels.forEachState ([&stateCount] (Wave&) { ++stateCount; });
+    keptSecondChannel.resize (stateCount);
+}
+
+double TarnelAmpEngine::driveLaw (double g)
+{
+    constexpr double minimum = 0.2, range = 4.4, decades = 1.5;
+    return minimum + range * (std::pow (ten, decades * g) - 1) / (std::pow (ten, decades) - 1);
+}
+
+double TarnelAmpEngine::masterLaw (double m)
+{
+    constexpr double minimum = 0.08, range = 2.35, decades = 1.45;
+    return minimum + range * (std::pow (ten, decades * m) - 1) / (std::pow (ten, decades) - 1);
+}
+
+double TarnelAmpEngine::topCutLaw (double t)
+{
+    constexpr double highest = 18000.0, lowestRatio = 7.0 / 90.0; // 18 kHz down to 1.4 kHz
+    return highest * std::pow (lowestRatio, t);
+}
+
+void TarnelAmpEngine::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = trustedRate (spec.sampleRate);
+
+    channels.prepare (sampleRate);
+
+    for (const auto p : { AmpParam::Channel, AmpParam::Gain, AmpParam::TopCut, AmpParam::Master })
+        smoothers[index (p)].reset (sampleRate, fastRampSeconds);
+
+    for (const auto p : { AmpParam::Bass, AmpParam::Treble })
+        smoothers[index (p)].reset (sampleRate, toneRampSeconds);
+
+    snapSmoothers();
+    // The snapped values may differ from those the laws were last evaluated for.
+    lawsValid = false;
+    reset();
+}
+
+void TarnelAmpEngine::snapSmoothers()
+{
+    for (std::size_t p = 0; p < ampParamCount; ++p)
+        smoothers[p].setCurrentAndTargetValue (smootherTarget (p, rawParams[p]));
+}
+
+void TarnelAmpEngine::reset() { channels.reset(); }
+
+void TarnelAmpEngine::setParameter (unsigned parameterIndex, float value)
+{
+    if (parameterIndex >= ampParamCount)
+        return;
+
+    // NaN counts as 0, like a value below the range.
+    const auto clamped = value > 1.0f ? 1.0f : (value > 0.0f ? value : 0.0f);
+    rawParams[parameterIndex] = clamped;
+    smoothers[parameterIndex].setTargetValue (smootherTarget (parameterIndex, clamped));
+}
+
+void TarnelAmpEngine::advanceControls()
+{
+    std::array<float, ampParamCount> now;
+
+    for (std::size_t p = 0; p < ampParamCount; ++p)
+        now[p] = smoothers[p].getNextValue();
+
+    const auto moved = [&] (AmpParam p) { return ! lawsValid || now[index (p)] != lawInputs[index (p)]; };
+
+    if (moved (AmpParam::Gain))
+        controls.drive = driveLaw (now[index (AmpParam::Gain)]);
+
+    if (moved (AmpParam::Master))
+        controls.master = masterLaw (now[index (AmpParam::Master)]);
+
+    if (moved (AmpParam::TopCut))
+        controls.topCutHz = topCutLaw (now[index (AmpParam::TopCut)]);
+
+    if (moved (AmpParam::Channel))
+        controls.triodeShare = crossfadeLaw (now[index (AmpParam::Channel)]);
+
+    controls.bass = std::clamp<double> (now[index (AmpParam::Bass)], 0, 1);
+    controls.treble = std::clamp<double> (now[index (AmpParam::Treble)], 0, 1);
+    controls.crossfade = now[index (AmpParam::Channel)];
+    lawInputs = now;
+    lawsValid = true;
+}
+
+template <typename Active, typename Run>
+void TarnelAmpEngine::forEachRun (std::size_t count, Active&& active, Run&& run)
+{
+    for (std::size_t first = 0; first < count;)
+    {
+        if (! active (first))
+        {
+            ++first;
+            continue;
+        }
+
+        auto end = first + 1;
+
+        while (end < count && active (end))
+            ++end;
+
+        run (first, end - first);
+        first = end;
+    }
+}
+
+bool TarnelAmpEngine::controlsAtRest() const
+{
+    return lawsValid && std::none_of (smoothers.begin(), smoothers.end(), [] (const auto& s) { return s.isSmoothing(); });
+}
+
+template <bool atRest>
+void TarnelAmpEngine::processChunk (float* const* data, std::size_t numChannels, std::size_t start, std::size_t count)
+{
+    // Every sample's controls first; then the stages over the chunk. A stage's result for a
+    // sample depends only on its own state and its input, so any order that keeps each stage's
+    // samples in turn gives the same values as sample after sample. Smoothers at rest would
+    // return their targets unchanged: every sample then has the controls of the last one.
+    if constexpr (! atRest)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            advanceControls();
+            chunkControls[i] = controls;
+        }
+    }
+
+    const auto controlsAt = [this] ([[maybe_unused]] std::size_t i) -> const AmpControls& {
+        if constexpr (atRest)
+            return controls;
+        else
+            return chunkControls[i];
+    };
+
+    const auto* left = data[0] + start;
+    const auto* right = numChannels > 1 ? data[1] + start : nullptr;
+    const auto drivenInput = [&] (std::size_t i) {
+        return Wave (left[i], right != nullptr ? right[i] : 0.0f) * controlsAt (i).drive;
+    };
+
+    if constexpr (atRest)
+        channels.applyFilterControls (controls);
+
+    // The preamp mix through the tone stack, master and top cut, then the power stage and the DC
+    // blocker into the block.
+    const auto mixAndTopCut = [&] (std::size_t i, Wave pentodeOut, Wave triodeOut, auto bothPathsMayRun) {
+        if constexpr (! atRest)
+            channels.applyFilterControls (controlsAt (i));
+
+        constexpr bool both = decltype (bothPathsMayRun)::value;
+
+        if constexpr (both)
+            channels.followCrossfade (controlsAt (i).crossfade);
+
+        return channels.applyTopCut (channels.mixPaths<both> (pentodeOut, triodeOut, controlsAt (i)), controlsAt (i));
+    };
+    const auto writeOutput = [&] (std::size_t i, Wave powered) {
+        const auto out = channels.blockDc (powered);
+
+        for (std::size_t c = 0; c < numChannels; ++c)
+            data[c][start + i] = static_cast<float> (out.lane (c));
+    };
+
+    const auto pentodeAt = [&] (std::size_t i) { return AmpChannelState::pentodeActive (controlsAt (i).crossfade); };
+    const auto triodeAt = [&] (std::size_t i) { return AmpChannelState::triodeActive (controlsAt (i).crossfade); };
+    bool onePathThroughout = pentodeAt (0) != triodeAt (0);
+
+    if constexpr (! atRest)
+        for (std::size_t i = 1; onePathThroughout && i < count; ++i)
+            onePathThroughout = pentodeAt (i) == pentodeAt (0) && triodeAt (i) == triodeAt (0);
+
+    using Signal = std::array<Wave, chunkSize>;
+
+    if (onePathThroughout)
+    {
+        // One preamp path for the whole chunk, as always between channel switches: every stage
+        // is a step of one pipeline, so the recursions of all of them overlap. A fade that ended
+        // with the chunk before hands its tone-stack states over first.
+        channels.followCrossfade (controlsAt (0).crossfade);
+        Signal curveInput, stageOut, nextCurveInput, preampOut, mixed;
+        typename PowerStageT<Wave>::Run power (channels.power);
+        const auto tail = [&] (auto&&... preampSteps) {
+            runSkewed (
+                count, preampSteps...,
+                [&] (std::size_t i) { mixed[i] = mixAndTopCut (i, preampOut[i], preampOut[i], std::false_type {}); },
+                [&] (std::size_t i) { mixed[i] = power.step (mixed[i]); },
+                [&] (std::size_t i) { writeOutput (i, mixed[i]); });
+        };
+
+        if (triodeAt (0))
+        {
+            typename ValveStageT<Wave>::Run first (channels.triodeStage1), second (channels.triodeStage2);
+            tail ([&] (std::size_t i) { curveInput[i] = first.settle (drivenInput (i)); },
+                  [&] (std::size_t i) { stageOut[i] = first.shape (curveInput[i]) * AmpChannelState::interstageGain; },
+                  [&] (std::size_t i) { nextCurveInput[i] = second.settle (stageOut[i]); },
+                  [&] (std::size_t i) { preampOut[i] = second.shape (nextCurveInput[i]); });
+        }
+        else
+        {
+            typename ValveStageT<Wave>::Run pentode (channels.pentodeStage);
+            tail ([&] (std::size_t i) { curveInput[i] = pentode.settle (drivenInput (i)); },
+                  [&] (std::size_t i) { preampOut[i] = pentode.shape (curveInput[i]); });
+        }
+
+        return;
+    }
+
+    // While the channels crossfade, each preamp path runs over the runs of consecutive samples in
+    // which it is active, stage after stage.
+    Signal x, pentodeOut, triodeOut;
+
+    for (std::size_t i = 0; i < count; ++i)
+        x[i] = drivenInput (i);
+
+    forEachRun (count, pentodeAt, [&] (std::size_t first, std::size_t length) {
+        std::copy_n (x.begin() + first, length, pentodeOut.begin() + first);
+        channels.pentodeStage.process (pentodeOut.data() + first, length);
+    });
+
+    forEachRun (count, triodeAt, [&] (std::size_t first, std::size_t length) {
+        auto* run = triodeOut.data() + first;
+        std::copy_n (x.begin() + first, length, run);
+        channels.triodeStage1.process (run, length);
+
+        for (std::size_t i = 0; i < length; ++i)
+            run[i] *= AmpChannelState::interstageGain;
+
+        channels.triodeStage2.process (run, length);
+    });
+
+    for (std::size_t i = 0; i < count; ++i)
+        x[i] = mixAndTopCut (i, pentodeOut[i], triodeOut[i], std::true_type {});
+
+    channels.power.process (x.data(), count);
+
+    for (std::size_t i = 0; i < count; ++i)
+        writeOutput (i, x[i]);
+}
+
+void TarnelAmpEngine::process (const juce::dsp::AudioBlock<float>& block)
+{
+    const auto numSamples = block.getNumSamples();
+
+    if (numSamples == 0)
+        return;
+
+    // Decaying filter tails must not fall into denormals.
+    const juce::ScopedNoDenormals noDenormals;
+    const auto numChannels = std::min<std::size_t> (block.getNumChannels(), laneCount);
+    float* data[] = { numChannels > 0 ? block.getChannelPointer (0) : nullptr,
+                      numChannels > 1 ? block.getChannelPointer (1) : nullptr };
+
+    if (numChannels == 0)
+    {
+        // The smoothers move with time even when there is nothing to process.
+        for (std::size_t i = 0; i < numSamples; ++i)
+            advanceControls();
+
+        return;
+    }
+
+    // A mono block runs lane 1 on silence and then puts it back: channel state 1 stays as it was.
+    if (numChannels == 1)
+        keepSecondChannel();
+
+    for (std::size_t start = 0; start < numSamples; start += chunkSize)
+    {
+        const auto count = std::min (chunkSize, numSamples - start);
+
+        runIn (encoding, [&] {
+            if (controlsAtRest())
+                processChunk<true> (data, numChannels, start, count);
+            else
+                processChunk<false> (data, numChannels, start, count);
+        });
+    }
+
+    if (numChannels == 1)
+        restoreSecondChannel();
+}
+
+void TarnelAmpEngine::keepSecondChannel()
+{
+    auto kept = keptSecondChannel.begin();
+    channels.forEachState ([&kept] (Wave& state) { *kept++ = state.lane (1); });
+}
+
+void TarnelAmpEngine::restoreSecondChannel()
+{
+    auto kept = keptSecondChannel.cbegin();
+    channels.forEachState ([&kept] (Wave& state) { state = Wave (state.lane (0), *kept++); });
+}
+
+float TarnelAmpEngine::getSagDb() const { return channels.power.getSagLevelDb (0); }
+
+const char* TarnelAmpEngine::getEngineName() const { return "chowdsp_wdf (Emberlode)"; }
+} // namespace amp_dsp
