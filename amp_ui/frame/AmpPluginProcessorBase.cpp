@@ -1,12 +1,10 @@
 #include "amp_ui/frame/AmpPluginProcessorBase.h"
 
 #include "amp_ui/frame/CommonParameterIds.h"
+#include "amp_ui/frame/StateSanitiser.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <optional>
-#include <string_view>
 
 namespace amp_ui
 {
@@ -65,124 +63,6 @@ juce::NormalisableRange<float> rangeCentredOn (float start, float end, float int
 int choiceIndex (float value, int count)
 {
     return std::isnan (value) ? 0 : juce::jlimit (0, count - 1, (int) value);
-}
-
-/** Whether an ampersand at the start of rest begins one of the references the state's writer
-    uses: the five named entities or a numeric character reference. */
-bool startsWrittenReference (std::string_view rest)
-{
-    static constexpr std::string_view namedEntities[] = { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" };
-
-    for (const auto entity : namedEntities)
-        if (rest.substr (0, entity.size()) == entity)
-            return true;
-
-    if (rest.substr (0, 2) != "&#")
-        return false;
-
-    auto digits = rest.substr (2);
-    const auto hex = ! digits.empty() && (digits.front() == 'x' || digits.front() == 'X');
-    digits.remove_prefix (hex ? 1 : 0);
-    const auto isDigit = [hex] (char c) { return hex ? std::isxdigit ((unsigned char) c) != 0 : std::isdigit ((unsigned char) c) != 0; };
-    const auto end = std::find_if_not (digits.begin(), digits.end(), isDigit);
-    return end != digits.begin() && end != digits.end() && *end == ';';
-}
-
-/** Whether the text uses only the markup a saved state is written with: the declaration at its
-    start, elements, attributes and the references above. The framework's parser also takes
-    document type declarations with their entities, comments, character data sections, processing
-    instructions and unknown entities (whose names it reads as markup). Fuzzed states of that kind
-    kept it busy without end (a processing instruction before text inside an element sends it back
-    to the same place for ever): such text never reaches it. */
-bool usesOnlyWrittenMarkup (std::string_view text)
-{
-    const auto declarationStart = text.find_first_not_of (" \t\r\n");
-    const auto startsWithDeclaration = declarationStart != std::string_view::npos
-                                    && text.substr (declarationStart, 6) == "<?xml ";
-
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == '<' && text.substr (i, 2) == "<!")
-            return false;
-
-        if (text[i] == '<' && text.substr (i, 2) == "<?" && ! (startsWithDeclaration && i == declarationStart))
-            return false;
-
-        if (text[i] == '&' && ! startsWrittenReference (text.substr (i)))
-            return false;
-    }
-
-    return true;
-}
-
-/** Whether the XML text inside a state blob (magic, length, text) is valid UTF-8 and written
-    in the markup above, as every state we write is. The framework's XML parser reads past the end
-    of its buffer on some invalid sequences, so such a blob never reaches it either. */
-bool holdsAcceptableText (const void* data, int sizeInBytes)
-{
-    constexpr int headerSize = 8; // magic number and text length
-    constexpr int lengthOffset = 4;
-
-    if (data == nullptr || sizeInBytes <= headerSize)
-        return false;
-
-    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, lengthOffset));
-    const auto textLength = juce::jmin (sizeInBytes - headerSize, declaredLength);
-
-    if (textLength <= 0)
-        return true;
-
-    const auto* text = static_cast<const char*> (data) + headerSize;
-    return juce::CharPointer_UTF8::isValidString (text, textLength)
-        && usesOnlyWrittenMarkup (std::string_view (text, (std::size_t) textLength));
-}
-
-/** The finite number a value property holds, if any. Text is read here rather than by the
-    framework, whose conversion overflows a signed integer on a long run of exponent digits. */
-std::optional<float> finiteNumberIn (const juce::var& value)
-{
-    auto number = (double) 0;
-
-    if (value.isString())
-    {
-        const auto text = value.toString().trim().toStdString();
-        const auto* begin = text.data() + (text.rfind ('+', 0) == 0 ? 1 : 0);
-        const auto [end, error] = std::from_chars (begin, text.data() + text.size(), number);
-
-        if (error != std::errc() || end == begin)
-            return std::nullopt;
-    }
-    else
-    {
-        number = (double) value;
-    }
-
-    const auto asStored = (float) number;
-    return std::isfinite (asStored) ? std::optional<float> (asStored) : std::nullopt;
-}
-
-/** A damaged or hostile state can hold values that are not numbers, which the framework would
-    pass into the parameters as they are; such a parameter keeps its default instead. The others
-    are handed on as numbers, so the framework never converts their text. */
-void keepOnlyFiniteValues (juce::ValueTree& state)
-{
-    static const juce::Identifier valueProperty { "value" };
-
-    for (auto child : state)
-    {
-        if (! child.hasProperty (valueProperty))
-            continue;
-
-        // The framework reads the first of an element's attributes of one name but keeps them all,
-        // so a state that names the value twice would hand the unchecked later one on.
-        const auto number = finiteNumberIn (child.getProperty (valueProperty));
-
-        while (child.hasProperty (valueProperty))
-            child.removeProperty (valueProperty, nullptr);
-
-        if (number)
-            child.setProperty (valueProperty, *number, nullptr);
-    }
 }
 
 /** Only an absolute path names a user file; anything else would resolve against whatever the
@@ -339,7 +219,7 @@ void AmpPluginProcessorBase::setStateInformation (const void* data, int sizeInBy
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    keepOnlyFiniteValues (tree);
+    state_sanitiser::keepOnlyFiniteValues (tree);
     const auto pathA = tree.getProperty (irAPathProperty).toString();
     const auto pathB = tree.getProperty (irBPathProperty).toString();
 
@@ -351,7 +231,7 @@ void AmpPluginProcessorBase::setStateInformation (const void* data, int sizeInBy
 
 std::unique_ptr<juce::XmlElement> AmpPluginProcessorBase::parseStateBlob (const void* data, int sizeInBytes)
 {
-    if (! holdsAcceptableText (data, sizeInBytes))
+    if (! state_sanitiser::holdsAcceptableText (data, sizeInBytes))
         return nullptr;
 
     auto xml = getXmlFromBinary (data, sizeInBytes);
