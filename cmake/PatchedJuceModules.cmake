@@ -202,13 +202,25 @@ set(JUCE_MODULES_DIR "${juce_patched_modules}" CACHE INTERNAL "The path to JUCE 
 
 # The framework is not our code: its headers are system headers to every target that uses them,
 # and its own sources are compiled without warnings, so that a warning in a build is always ours.
+# Source file properties hold only in the folder that sets them: a folder whose own target
+# compiles the framework calls emberlode_compile_framework_quietly() as well.
+function(emberlode_compile_framework_quietly)
+    get_property(targets DIRECTORY "${PROJECT_SOURCE_DIR}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(sources ${target} INTERFACE_SOURCES)
+            if(sources)
+                set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS "-w")
+            endif()
+        endif()
+    endforeach()
+endfunction()
+
 foreach(target IN LISTS juce_targets)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "INTERFACE_LIBRARY")
         set_property(TARGET ${target} PROPERTY SYSTEM TRUE)
-        get_target_property(sources ${target} INTERFACE_SOURCES)
-        if(sources)
-            set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS "-w")
-        endif()
     endif()
 endforeach()
+emberlode_compile_framework_quietly()

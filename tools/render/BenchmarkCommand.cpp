@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "GuitarDemo.h"
+#include "LoopedDemo.h"
 #include "PluginLocator.h"
 #include "PluginSession.h"
 
@@ -30,30 +31,6 @@ struct Layout
 
 constexpr Layout layouts[] = { { 1, "mono, 1 in / 1 out" }, { 2, "stereo, 2 in / 2 out" } };
 
-/** The demo phrase, played in a loop for as long as a run lasts. */
-class LoopedDemo
-{
-public:
-    LoopedDemo() : samples (renderGuitarDemo()) {}
-
-    /** Fills the next frames of every channel. */
-    void fill (std::vector<std::vector<float>>& block, int frames)
-    {
-        for (int frame = 0; frame < frames; ++frame)
-        {
-            for (auto& channel : block)
-                channel[(size_t) frame] = samples[position];
-
-            if (++position == samples.size())
-                position = 0;
-        }
-    }
-
-private:
-    std::vector<float> samples;
-    std::size_t position = 0;
-};
-
 /** Seconds of wall time the plug-in takes for a stretch of audio, input copying included (a few
     hundred nanoseconds per block, far below the processing). */
 double timeProcessing (emberlode_host::HostedPlugin& plugin, LoopedDemo& demo, int channels, double audioSeconds)
@@ -70,7 +47,7 @@ double timeProcessing (emberlode_host::HostedPlugin& plugin, LoopedDemo& demo, i
     for (long long done = 0; done < frames; done += benchBlockSize)
     {
         const auto count = (int) std::min<long long> (benchBlockSize, frames - done);
-        demo.fill (block, count);
+        demo.fill (pointers.data(), channels, count);
         plugin.process (pointers.data(), channels, count);
     }
 
