@@ -438,17 +438,42 @@ TEST (Engine, UntrustedRateMeans48kAndNameIsConstant)
 
 TEST (Engine, ResetClearsSignalStateButKeepsParameters)
 {
-    TarnelAmpEngine engine;
-    prepare (engine, 48000);
-    auto buffer = guitarLike (4800, 48000);
-    juce::dsp::AudioBlock<float> block (buffer);
-    engine.process (block);
-    engine.reset();
-    EXPECT_EQ (engine.getSagDb(), 0.0f);
-    EXPECT_EQ (engine.getRawParameter (AmpParam::Gain), 0.55f);
-    buffer.clear();
-    engine.process (block);
-    EXPECT_EQ (buffer.getMagnitude (0, buffer.getNumSamples()), 0.0f);
+    // Every parameter away from its default, so that a reset that also restored the defaults would
+    // be heard: after the reset the engine sounds exactly like a fresh one prepared with the same values.
+    const std::array<float, 6> raw { 0.0f, 0.9f, 0.1f, 0.2f, 0.7f, 0.8f };
+    TarnelAmpEngine played, fresh;
+    prepare (played, 48000, raw);
+    prepare (fresh, 48000, raw);
+    auto loud = guitarLike (4800, 48000);
+    loud.applyGain (4.0f);
+    juce::dsp::AudioBlock<float> loudBlock (loud);
+    played.process (loudBlock);
+    ASSERT_LT (played.getSagDb(), -0.5f); // there is signal state to clear
+
+    played.reset();
+    EXPECT_EQ (played.getSagDb(), 0.0f);
+
+    for (unsigned p = 0; p < 6; ++p)
+    {
+        EXPECT_EQ (played.getRawParameter (static_cast<AmpParam> (p)), raw[p]) << p;
+        EXPECT_EQ (played.getSmoothedParameter (static_cast<AmpParam> (p)), raw[p]) << p;
+    }
+
+    juce::AudioBuffer<float> silence (2, 4800);
+    silence.clear();
+    juce::dsp::AudioBlock<float> silenceBlock (silence);
+    played.process (silenceBlock);
+    EXPECT_EQ (silence.getMagnitude (0, silence.getNumSamples()), 0.0f);
+
+    fresh.process (silenceBlock);
+    auto a = guitarLike (4800, 48000), b = a;
+    juce::dsp::AudioBlock<float> blockA (a), blockB (b);
+    played.process (blockA);
+    fresh.process (blockB);
+
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < a.getNumSamples(); ++n)
+            ASSERT_EQ (a.getSample (c, n), b.getSample (c, n)) << c << " " << n;
 }
 
 TEST (Engine, ProcessAllocatesLocksAndBlocksNothing)
