@@ -331,18 +331,20 @@ TEST (Engine, ChannelSwitchCrossfadesOver15ms)
     TarnelAmpEngine switching, pentode, triode;
     prepare (switching, rate, { 0.0f, 0.55f, 0.5f, 0.6f, 0.25f, 0.6f });
     prepare (pentode, rate, { 0.0f, 0.55f, 0.5f, 0.6f, 0.25f, 0.6f });
-    prepare (triode, rate, { 0.0f, 0.55f, 0.5f, 0.6f, 0.25f, 0.6f });
+    prepare (triode, rate, { 1.0f, 0.55f, 0.5f, 0.6f, 0.25f, 0.6f });
 
     const auto input = guitarLike (fade * 3, rate);
     auto a = input, b = input, c = input;
     juce::dsp::AudioBlock<float> blockA (a), blockB (b), blockC (c);
-    // All three run the same first third on the pentode channel.
+    // The switching engine runs the first third on the pentode channel, then switches; the other
+    // two stay on their channels throughout.
     for (auto* e : { &switching, &pentode, &triode })
         e->process ((e == &switching ? blockA : e == &pentode ? blockB : blockC).getSubBlock (0, (size_t) fade));
 
     switching.setParameter (id (AmpParam::Channel), 1.0f);
     switching.process (blockA.getSubBlock ((size_t) fade, (size_t) (2 * fade)));
     pentode.process (blockB.getSubBlock ((size_t) fade, (size_t) (2 * fade)));
+    triode.process (blockC.getSubBlock ((size_t) fade, (size_t) (2 * fade)));
     EXPECT_FALSE (switching.isSmoothing (AmpParam::Channel));
 
     double earlyDifference = 0;
@@ -353,6 +355,20 @@ TEST (Engine, ChannelSwitchCrossfadesOver15ms)
     EXPECT_GT (earlyDifference, 0.0); // the fade starts at once
     EXPECT_LT (earlyDifference, 0.2); // and is gradual
     EXPECT_EQ (switching.getSmoothedParameter (AmpParam::Channel), 1.0f);
+
+    // In the third after the fade, the switched engine is the dual-triode sound (only the power
+    // stage's memory of the pentode third is left), far from the pentode one.
+    const auto distance = [fade] (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y)
+    {
+        double sum = 0;
+
+        for (int n = 2 * fade; n < 3 * fade; ++n)
+            sum += std::pow ((double) x.getSample (0, n) - y.getSample (0, n), 2);
+
+        return std::sqrt (sum);
+    };
+
+    EXPECT_LT (distance (a, c), 0.02 * distance (b, c));
 }
 
 TEST (Engine, MonoBlockRunsChannelStateZeroOnly)
