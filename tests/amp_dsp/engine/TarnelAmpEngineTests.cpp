@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -50,6 +51,23 @@ juce::AudioBuffer<float> guitarLike (int length, double rate, int channels = 2)
         }
 
     return buffer;
+}
+
+/** Plays the same stretch of the guitar-like signal through two engines: the first sample where
+    their outputs differ, as "channel sample", or an empty text when they sound exactly alike. */
+std::string firstDifferenceInSound (TarnelAmpEngine& a, TarnelAmpEngine& b, double rate)
+{
+    auto first = guitarLike (4800, rate), second = first;
+    juce::dsp::AudioBlock<float> firstBlock (first), secondBlock (second);
+    a.process (firstBlock);
+    b.process (secondBlock);
+
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < first.getNumSamples(); ++n)
+            if (first.getSample (c, n) != second.getSample (c, n))
+                return std::to_string (c) + " " + std::to_string (n);
+
+    return {};
 }
 
 using amp_dsp::Encoding;
@@ -311,14 +329,7 @@ TEST (Engine, PrepareTakesTheValuesSetSinceTheLastBlock)
     const std::array<float, 6> changed { 0.0f, 0.9f, 0.5f, 0.6f, 0.25f, 0.6f };
     prepare (played, 96000, changed);
     prepare (fresh, 96000, changed);
-    auto a = guitarLike (4800, 96000), b = a;
-    juce::dsp::AudioBlock<float> blockA (a), blockB (b);
-    played.process (blockA);
-    fresh.process (blockB);
-
-    for (int c = 0; c < 2; ++c)
-        for (int n = 0; n < a.getNumSamples(); ++n)
-            ASSERT_EQ (a.getSample (c, n), b.getSample (c, n)) << c << " " << n;
+    EXPECT_EQ (firstDifferenceInSound (played, fresh, 96000), "");
 }
 
 TEST (Engine, ChannelSwitchCrossfadesOver15ms)
@@ -482,14 +493,7 @@ TEST (Engine, ResetClearsSignalStateButKeepsParameters)
     EXPECT_EQ (silence.getMagnitude (0, silence.getNumSamples()), 0.0f);
 
     fresh.process (silenceBlock);
-    auto a = guitarLike (4800, 48000), b = a;
-    juce::dsp::AudioBlock<float> blockA (a), blockB (b);
-    played.process (blockA);
-    fresh.process (blockB);
-
-    for (int c = 0; c < 2; ++c)
-        for (int n = 0; n < a.getNumSamples(); ++n)
-            ASSERT_EQ (a.getSample (c, n), b.getSample (c, n)) << c << " " << n;
+    EXPECT_EQ (firstDifferenceInSound (played, fresh, 48000), "");
 }
 
 TEST (Engine, ProcessAllocatesLocksAndBlocksNothing)
