@@ -222,7 +222,7 @@ TEST (AmpLookAndFeel, DrawsTheOtherControlsAsV4DoesInTheAmplifiersColours)
 TEST (AmpLookAndFeel, ButtonsComboBoxesAndTextBoxesShowTheirColours)
 {
     amp_ui::AmpLookAndFeel lookAndFeel (theme);
-    constexpr int shading = 20;
+    constexpr int shading = 24; // V4 draws a button at 0.9 of its colour's saturation
 
     for (const auto& [toggled, fill] : { std::pair { false, juce::Colour (0xff2b303a) }, std::pair { true, juce::Colour (0xffdd6a1f) } })
     {
