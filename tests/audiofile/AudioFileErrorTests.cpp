@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <pwd.h>
+#include <string>
 #include <unistd.h>
 
 namespace
@@ -180,16 +182,51 @@ TEST (AudioFileErrors, EachBadFileIsRefusedWithItsReason)
     }
 }
 
+/** While it lives, a process running as root acts as the user "nobody", whom permissions stop as
+    they stop any user; any other process stays as it is. */
+class WithoutRootsPrivileges
+{
+public:
+    WithoutRootsPrivileges()
+    {
+        if (::geteuid() != 0)
+            return;
+
+        const auto* nobody = ::getpwnam ("nobody");
+        dropped = ::seteuid (nobody != nullptr ? nobody->pw_uid : 65534) == 0;
+        failed = ! dropped;
+    }
+
+    ~WithoutRootsPrivileges()
+    {
+        if (dropped)
+            (void) ::seteuid (0);
+    }
+
+    WithoutRootsPrivileges (const WithoutRootsPrivileges&) = delete;
+    WithoutRootsPrivileges& operator= (const WithoutRootsPrivileges&) = delete;
+
+    bool failed = false;
+
+private:
+    bool dropped = false;
+};
+
 TEST (AudioFileErrors, AFileThatCannotBeOpenedSaysWhy)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
-
     const render_test::ScratchFolder folder;
     const auto path = folder.file ("locked.wav");
     writeBytes (path, simpleWav (fmt16, frames16));
     std::filesystem::permissions (path, std::filesystem::perms::none);
-    EXPECT_EQ (messageFor (path), path + ": cannot be opened (permission denied)");
+
+    std::string message;
+    {
+        const WithoutRootsPrivileges unprivileged;
+        ASSERT_FALSE (unprivileged.failed) << "cannot act as nobody";
+        message = messageFor (path);
+    }
+
+    EXPECT_EQ (message, path + ": cannot be opened (permission denied)");
 }
 
 TEST (AudioFileErrors, ThePathIsQuotedAsGiven)

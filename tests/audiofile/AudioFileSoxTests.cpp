@@ -1,4 +1,4 @@
-// Against another program's reading and writing (SoX, when it is installed): it reads the library's
+// Against another program's reading and writing (SoX, one of the test tools): it reads the library's
 // 32-bit float WAV as float samples with no complaint, and the float, 16 and 24-bit WAV and FLAC files to the samples the library
 // reads from them; files that SoX writes (AIFF, AIFF-C, 8 to 64-bit WAV, FLAC)
 // decode to the samples SoX itself reads from them, with the rate, channels and length it reports.
@@ -100,8 +100,7 @@ std::string soxInfo (const render_test::ScratchFolder& folder, const std::string
 
 TEST (AudioFileSox, SoxReadsOurFloatWavAsFloats)
 {
-    if (! soxIsInstalled())
-        GTEST_SKIP() << "sox is not installed";
+    ASSERT_TRUE (soxIsInstalled()) << "sox is missing: scripts/install-deps installs it with the other test tools";
 
     const render_test::ScratchFolder folder;
 
@@ -129,8 +128,7 @@ TEST (AudioFileSox, SoxReadsOurFloatWavAsFloats)
 
 TEST (AudioFileSox, SoxReadsOurIntegerFilesToTheSamplesWeRead)
 {
-    if (! soxIsInstalled())
-        GTEST_SKIP() << "sox is not installed";
+    ASSERT_TRUE (soxIsInstalled()) << "sox is missing: scripts/install-deps installs it with the other test tools";
 
     const std::pair<Container, SampleFormat> cases[] = {
         { Container::wav, SampleFormat::pcm16 },
@@ -160,8 +158,7 @@ struct SoxWritten
 
 TEST (AudioFileSox, FilesSoxWritesDecodeToTheSamplesSoxReads)
 {
-    if (! soxIsInstalled())
-        GTEST_SKIP() << "sox is not installed";
+    ASSERT_TRUE (soxIsInstalled()) << "sox is missing: scripts/install-deps installs it with the other test tools";
 
     const SoxWritten cases[] = {
         { "take.aiff", "-b 16", "AIFF", "16-bit", false },

@@ -1,18 +1,26 @@
 // Replays a fuzz target's seed corpus and every input a fuzzer once crashed on (kept in
 // tests/fuzz/regressions/<target>/) in the normal test suite, so a fixed fault stays fixed in
-// every build, instrumented or not. A failing input aborts the test with the target's message.
+// every build, instrumented or not. A failing input aborts the test with the target's message. A
+// target's folder of such inputs that is missing or empty fails, unless the target is one that no
+// fuzzer has crashed yet, and then its folder must hold nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
 
 namespace
 {
+// Targets whose fuzzing has never kept a crashing input. A target leaves this list with its first one.
+const std::set<std::string> targetsWithoutRegressions { "AudioFileFuzzer", "ProcessorFuzzer" };
+
 std::vector<std::filesystem::path> inputsIn (const std::filesystem::path& folder)
 {
     std::vector<std::filesystem::path> inputs;
@@ -43,5 +51,18 @@ TEST (FuzzReplay, SeedCorpus)
     replay (FUZZ_CORPUS_DIR);
 }
 
-TEST (FuzzReplay, InputsThatOnceFailed) { replay (FUZZ_REGRESSION_DIR); }
+TEST (FuzzReplay, InputsThatOnceFailed)
+{
+    const auto inputs = inputsIn (FUZZ_REGRESSION_DIR);
+
+    if (targetsWithoutRegressions.count (FUZZ_TARGET_NAME) != 0)
+    {
+        ASSERT_TRUE (inputs.empty()) << FUZZ_REGRESSION_DIR << " holds inputs: take " << FUZZ_TARGET_NAME
+                                     << " off the targets without regressions, so that they are replayed";
+        GTEST_SKIP() << FUZZ_TARGET_NAME << " has no input that once failed yet";
+    }
+
+    ASSERT_FALSE (inputs.empty()) << FUZZ_REGRESSION_DIR << " is missing or holds no input";
+    replay (FUZZ_REGRESSION_DIR);
+}
 } // namespace

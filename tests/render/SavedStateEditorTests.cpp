@@ -1,7 +1,7 @@
 // Reading, editing and converting the plug-in's state in both its forms (the plug-in's own blob
 // and a VST3 host's): a fresh instance's state shows every parameter with empty IR paths in either
 // form; new paths go in for the slots named and nowhere else, in the form the blob had, and the
-// plug-in loads them; an edit that changes nothing restores to the very same state; the plug-in
+// plug-in loads and plays them (each slot heard alone delays an impulse by its file's delay); an edit that changes nothing restores to the very same state; the plug-in
 // form is the component state without the VST3 wrapper's data, and goes back into a host's blob
 // byte for byte; blobs of neither form, of another plug-in, or whose text is not UTF-8 are refused
 // with a reason.
@@ -16,6 +16,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -44,6 +46,27 @@ protected:
 
     std::unique_ptr<HostedPlugin> plugin;
 };
+
+/** How many samples after an impulse the plug-in's left output is loudest, less its latency, with
+    the cabinet blend given: 0 hears cabinet A alone, 1 cabinet B. */
+int delayHeard (HostedPlugin& plugin, float blend)
+{
+    plugin.setParameter (plugin.findParameter ("ir_blend"), blend);
+    plugin.setOffline (true); // each block then waits until the files named are in place
+    plugin.prepare (rate, blockSize);
+
+    constexpr int settled = 4 * blockSize; // the blend has glided to its value by then
+    std::vector<float> left (12 * blockSize, 0.0f), right (left.size(), 0.0f);
+    left[settled] = right[settled] = 0.5f;
+
+    for (size_t start = 0; start < left.size(); start += blockSize)
+    {
+        float* channels[] = { left.data() + start, right.data() + start };
+        plugin.process (channels, 2, blockSize);
+    }
+
+    return render_test::peakIndex (std::vector<float> (left.begin() + settled, left.end())) - plugin.latencySamples();
+}
 
 std::vector<std::uint8_t> pluginForm (const std::vector<std::uint8_t>& blob)
 {
@@ -132,8 +155,9 @@ TEST_F (SavedStateEditor, NewPathsGoInForTheNamedSlotsOnlyAndThePluginLoadsThem)
 {
     const render_test::ScratchFolder folder;
     const auto responseA = folder.file ("a.wav"), responseB = folder.file ("b.wav");
-    render_test::writeClip (responseA, render_test::impulse (rate, 1, 256, 0, 0.5f));
-    render_test::writeClip (responseB, render_test::impulse (rate, 1, 256, 10, 0.5f));
+    constexpr int delayA = 100, delayB = 600;
+    render_test::writeClip (responseA, render_test::impulse (rate, 1, 1024, delayA, 0.5f));
+    render_test::writeClip (responseB, render_test::impulse (rate, 1, 1024, delayB, 0.5f));
 
     std::string error;
     const auto original = plugin->saveState();
@@ -159,11 +183,22 @@ TEST_F (SavedStateEditor, NewPathsGoInForTheNamedSlotsOnlyAndThePluginLoadsThem)
         EXPECT_EQ (state.parameters[index].value, before.parameters[index].value);
     }
 
-    // The plug-in takes the edited blob as a host's and remembers the files it was pointed at.
+    // The plug-in takes the edited blob as a host's, remembers the files it was pointed at and
+    // plays them: the amplifier, at its lowest gain, smears an impulse over a few samples only.
     plugin->restoreState (*both);
     state = read (plugin->saveState());
     EXPECT_EQ (state.irAPath, responseA);
     EXPECT_EQ (state.irBPath, responseB);
+
+    plugin->setParameter (plugin->findParameter ("tarnel_gain"), 0.0f);
+    constexpr int smear = 24;
+
+    for (const auto& [blend, delay] : { std::pair { 0.0f, delayA }, std::pair { 1.0f, delayB } })
+    {
+        const auto heard = delayHeard (*plugin, blend);
+        EXPECT_GE (heard, delay) << "blend " << blend;
+        EXPECT_LE (heard, delay + smear) << "blend " << blend;
+    }
 }
 
 TEST_F (SavedStateEditor, AnEditThatChangesNothingRestoresToTheSameState)

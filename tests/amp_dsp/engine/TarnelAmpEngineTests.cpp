@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -50,6 +51,23 @@ juce::AudioBuffer<float> guitarLike (int length, double rate, int channels = 2)
         }
 
     return buffer;
+}
+
+/** Plays the same stretch of the guitar-like signal through two engines: the first sample where
+    their outputs differ, as "channel sample", or an empty text when they sound exactly alike. */
+std::string firstDifferenceInSound (TarnelAmpEngine& a, TarnelAmpEngine& b, double rate)
+{
+    auto first = guitarLike (4800, rate), second = first;
+    juce::dsp::AudioBlock<float> firstBlock (first), secondBlock (second);
+    a.process (firstBlock);
+    b.process (secondBlock);
+
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < first.getNumSamples(); ++n)
+            if (first.getSample (c, n) != second.getSample (c, n))
+                return std::to_string (c) + " " + std::to_string (n);
+
+    return {};
 }
 
 using amp_dsp::Encoding;
@@ -311,14 +329,7 @@ TEST (Engine, PrepareTakesTheValuesSetSinceTheLastBlock)
     const std::array<float, 6> changed { 0.0f, 0.9f, 0.5f, 0.6f, 0.25f, 0.6f };
     prepare (played, 96000, changed);
     prepare (fresh, 96000, changed);
-    auto a = guitarLike (4800, 96000), b = a;
-    juce::dsp::AudioBlock<float> blockA (a), blockB (b);
-    played.process (blockA);
-    fresh.process (blockB);
-
-    for (int c = 0; c < 2; ++c)
-        for (int n = 0; n < a.getNumSamples(); ++n)
-            ASSERT_EQ (a.getSample (c, n), b.getSample (c, n)) << c << " " << n;
+    EXPECT_EQ (firstDifferenceInSound (played, fresh, 96000), "");
 }
 
 TEST (Engine, ChannelSwitchCrossfadesOver15ms)
@@ -331,18 +342,20 @@ TEST (Engine, ChannelSwitchCrossfadesOver15ms)
     TarnelAmpEngine switching, pentode, triode;
     prepare (switching, rate, { 0.0f, 0.55f, 0.5f, 0.6f, 0.25f, 0.6f });
     prepare (pentode, rate, { 0.0f, 0.55f, 0.5f, 0.6f, 0.25f, 0.6f });
-    prepare (triode, rate, { 0.0f, 0.55f, 0.5f, 0.6f, 0.25f, 0.6f });
+    prepare (triode, rate, { 1.0f, 0.55f, 0.5f, 0.6f, 0.25f, 0.6f });
 
     const auto input = guitarLike (fade * 3, rate);
     auto a = input, b = input, c = input;
     juce::dsp::AudioBlock<float> blockA (a), blockB (b), blockC (c);
-    // All three run the same first third on the pentode channel.
+    // The switching engine runs the first third on the pentode channel, then switches; the other
+    // two stay on their channels throughout.
     for (auto* e : { &switching, &pentode, &triode })
         e->process ((e == &switching ? blockA : e == &pentode ? blockB : blockC).getSubBlock (0, (size_t) fade));
 
     switching.setParameter (id (AmpParam::Channel), 1.0f);
     switching.process (blockA.getSubBlock ((size_t) fade, (size_t) (2 * fade)));
     pentode.process (blockB.getSubBlock ((size_t) fade, (size_t) (2 * fade)));
+    triode.process (blockC.getSubBlock ((size_t) fade, (size_t) (2 * fade)));
     EXPECT_FALSE (switching.isSmoothing (AmpParam::Channel));
 
     double earlyDifference = 0;
@@ -353,6 +366,20 @@ TEST (Engine, ChannelSwitchCrossfadesOver15ms)
     EXPECT_GT (earlyDifference, 0.0); // the fade starts at once
     EXPECT_LT (earlyDifference, 0.2); // and is gradual
     EXPECT_EQ (switching.getSmoothedParameter (AmpParam::Channel), 1.0f);
+
+    // In the third after the fade, the switched engine is the dual-triode sound (only the power
+    // stage's memory of the pentode third is left), far from the pentode one.
+    const auto distance = [fade] (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y)
+    {
+        double sum = 0;
+
+        for (int n = 2 * fade; n < 3 * fade; ++n)
+            sum += std::pow ((double) x.getSample (0, n) - y.getSample (0, n), 2);
+
+        return std::sqrt (sum);
+    };
+
+    EXPECT_LT (distance (a, c), 0.02 * distance (b, c));
 }
 
 TEST (Engine, MonoBlockRunsChannelStateZeroOnly)
@@ -438,17 +465,35 @@ TEST (Engine, UntrustedRateMeans48kAndNameIsConstant)
 
 TEST (Engine, ResetClearsSignalStateButKeepsParameters)
 {
-    TarnelAmpEngine engine;
-    prepare (engine, 48000);
-    auto buffer = guitarLike (4800, 48000);
-    juce::dsp::AudioBlock<float> block (buffer);
-    engine.process (block);
-    engine.reset();
-    EXPECT_EQ (engine.getSagDb(), 0.0f);
-    EXPECT_EQ (engine.getRawParameter (AmpParam::Gain), 0.55f);
-    buffer.clear();
-    engine.process (block);
-    EXPECT_EQ (buffer.getMagnitude (0, buffer.getNumSamples()), 0.0f);
+    // Every parameter away from its default, so that a reset that also restored the defaults would
+    // be heard: after the reset the engine sounds exactly like a fresh one prepared with the same values.
+    const std::array<float, 6> raw { 0.0f, 0.9f, 0.1f, 0.2f, 0.7f, 0.8f };
+    TarnelAmpEngine played, fresh;
+    prepare (played, 48000, raw);
+    prepare (fresh, 48000, raw);
+    auto loud = guitarLike (4800, 48000);
+    loud.applyGain (4.0f);
+    juce::dsp::AudioBlock<float> loudBlock (loud);
+    played.process (loudBlock);
+    ASSERT_LT (played.getSagDb(), -0.5f); // there is signal state to clear
+
+    played.reset();
+    EXPECT_EQ (played.getSagDb(), 0.0f);
+
+    for (unsigned p = 0; p < 6; ++p)
+    {
+        EXPECT_EQ (played.getRawParameter (static_cast<AmpParam> (p)), raw[p]) << p;
+        EXPECT_EQ (played.getSmoothedParameter (static_cast<AmpParam> (p)), raw[p]) << p;
+    }
+
+    juce::AudioBuffer<float> silence (2, 4800);
+    silence.clear();
+    juce::dsp::AudioBlock<float> silenceBlock (silence);
+    played.process (silenceBlock);
+    EXPECT_EQ (silence.getMagnitude (0, silence.getNumSamples()), 0.0f);
+
+    fresh.process (silenceBlock);
+    EXPECT_EQ (firstDifferenceInSound (played, fresh, 48000), "");
 }
 
 TEST (Engine, ProcessAllocatesLocksAndBlocksNothing)

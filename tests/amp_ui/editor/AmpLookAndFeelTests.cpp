@@ -1,5 +1,5 @@
-// The editor's look-and-feel: the colour IDs it sets (and those it leaves to the V4 scheme), and
-// its knob as drawn: track and value arc radii, the value arc's sweep, cap, shadow, gradient and
+// The editor's look-and-feel: the other controls as drawn, which are V4's drawing in the colours it
+// sets (and the V4 scheme's where it sets none), and its knob as drawn: track and value arc radii, the value arc's sweep, cap, shadow, gradient and
 // pointer colours, and a disabled knob that changes only its value arc to grey.
 #include "amp_ui/editor/AmpLookAndFeel.h"
 #include "support/JucePrinters.h"
@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -75,35 +81,184 @@ float strokeCentre (const juce::Image& drawn, const juce::Image& without, bool a
     return total > 0.0 ? (float) (weighted / total) : -1.0f;
 }
 
-TEST (AmpLookAndFeel, SetsItsColourIdsAndLeavesTheRestToTheV4Scheme)
+/** The colours the editor's controls are to have, set on a plain V4 look-and-feel. */
+void setAmpColours (juce::LookAndFeel& lookAndFeel)
 {
-    const amp_ui::AmpLookAndFeel lookAndFeel (theme);
-    const juce::LookAndFeel_V4 plainV4;
+    lookAndFeel.setColour (juce::Slider::textBoxTextColourId, juce::Colours::white);
+    lookAndFeel.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    lookAndFeel.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff23272e));
+    lookAndFeel.setColour (juce::ComboBox::textColourId, juce::Colours::white);
+    lookAndFeel.setColour (juce::ComboBox::outlineColourId, juce::Colour (0xff4a5260));
+    lookAndFeel.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff2b303a));
+    lookAndFeel.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffdd6a1f)); // the accent darkened by 0.15
+    lookAndFeel.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    lookAndFeel.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+}
+
+/** A component drawn with its children, as the editor shows it, in a look-and-feel. */
+juce::Image drawnWith (juce::Component& component, juce::LookAndFeel& lookAndFeel)
+{
+    component.setLookAndFeel (&lookAndFeel);
+    auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+    component.setLookAndFeel (nullptr);
+    return image;
+}
+
+/** The first pixel where two images of one size differ, or an empty text. */
+std::string firstDifference (const juce::Image& found, const juce::Image& wanted)
+{
+    for (int y = 0; y < wanted.getHeight(); ++y)
+        for (int x = 0; x < wanted.getWidth(); ++x)
+            if (found.getPixelAt (x, y) != wanted.getPixelAt (x, y))
+                return describePixel (x, y, found.getPixelAt (x, y), wanted.getPixelAt (x, y));
+
+    return {};
+}
+
+/** The colour most pixels of an image have. */
+juce::Colour commonestColour (const juce::Image& image)
+{
+    std::map<juce::uint32, int> counts;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+
+    const auto commonest = std::max_element (counts.begin(), counts.end(), [] (const auto& a, const auto& b) { return a.second < b.second; });
+    return juce::Colour (commonest->first);
+}
+
+/** The brightest pixel of an image, by the sum of its red, green and blue weighted by its alpha. */
+juce::Colour brightestColour (const juce::Image& image)
+{
+    auto brightest = juce::Colours::transparentBlack;
+    const auto sum = [] (juce::Colour c) { return (c.getRed() + c.getGreen() + c.getBlue()) * c.getAlpha(); };
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (sum (image.getPixelAt (x, y)) > sum (brightest))
+                brightest = image.getPixelAt (x, y);
+
+    return brightest;
+}
+
+std::unique_ptr<juce::TextButton> textButton (bool toggled)
+{
+    auto button = std::make_unique<juce::TextButton> ("Load IR");
+    button->setBounds (0, 0, 120, 30);
+    button->setToggleState (toggled, juce::dontSendNotification);
+    return button;
+}
+
+std::unique_ptr<juce::ComboBox> comboBox()
+{
+    auto box = std::make_unique<juce::ComboBox>();
+    box->addItemList ({ "Pentode", "Dual Triode" }, 1);
+    box->setSelectedId (2, juce::dontSendNotification);
+    box->setBounds (0, 0, 160, 26);
+    return box;
+}
+
+// Every control the editor shows but does not draw itself: drawn with the amplifier's look, each is
+// what V4 draws with the amplifier's colours, pixel for pixel; what the look leaves alone (slider
+// thumb and track, text-box background, labels, arrows, menus, windows) keeps the V4 scheme's colours.
+TEST (AmpLookAndFeel, DrawsTheOtherControlsAsV4DoesInTheAmplifiersColours)
+{
+    amp_ui::AmpLookAndFeel lookAndFeel (theme);
+    juce::LookAndFeel_V4 reference;
+    setAmpColours (reference);
 
     const struct
     {
-        int colourId;
-        juce::uint32 expected;
-    } setColours[] = {
-        { juce::Slider::textBoxTextColourId, 0xffffffff },
-        { juce::Slider::textBoxOutlineColourId, 0x00000000 },
-        { juce::ComboBox::backgroundColourId, 0xff23272e },
-        { juce::ComboBox::textColourId, 0xffffffff },
-        { juce::ComboBox::outlineColourId, 0xff4a5260 },
-        { juce::TextButton::buttonColourId, 0xff2b303a },
-        { juce::TextButton::buttonOnColourId, 0xffdd6a1f }, // the accent darkened by 0.15
-        { juce::TextButton::textColourOffId, 0xffffffff },
-        { juce::TextButton::textColourOnId, 0xffffffff },
+        const char* what;
+        std::function<std::unique_ptr<juce::Component>()> make;
+    } controls[] = {
+        { "untoggled text button", [] { return textButton (false); } },
+        { "toggled text button", [] { return textButton (true); } },
+        { "combo box", [] { return comboBox(); } },
+        { "linear slider with its text box",
+          [] {
+              auto slider = std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::TextBoxBelow);
+              slider->setRange (0.0, 1.0, 0.001);
+              slider->setValue (0.25, juce::dontSendNotification);
+              slider->setBounds (0, 0, 200, 60);
+              return slider;
+          } },
+        { "label",
+          [] {
+              auto label = std::make_unique<juce::Label> ("", "Gain");
+              label->setBounds (0, 0, 80, 20);
+              return label;
+          } },
+        { "window background",
+          [] {
+              auto window = std::make_unique<juce::ResizableWindow> ("", false);
+              window->setBounds (0, 0, 40, 30);
+              return window;
+          } },
     };
 
-    for (const auto& row : setColours)
-        EXPECT_EQ (lookAndFeel.findColour (row.colourId).getARGB(), row.expected) << "colour ID 0x" << std::hex << row.colourId;
+    for (const auto& control : controls)
+    {
+        SCOPED_TRACE (control.what);
+        const auto ours = control.make(), theirs = control.make();
+        const auto drawn = drawnWith (*ours, lookAndFeel), wanted = drawnWith (*theirs, reference);
+        ASSERT_EQ (drawn.getBounds(), wanted.getBounds());
+        EXPECT_EQ (firstDifference (drawn, wanted), "");
+    }
 
-    const int untouched[] = { juce::Slider::thumbColourId, juce::Slider::rotarySliderFillColourId, juce::Label::textColourId,
-                              juce::PopupMenu::backgroundColourId, juce::ComboBox::arrowColourId, juce::ResizableWindow::backgroundColourId };
+    juce::Image menu (juce::Image::ARGB, 100, 60, true), wantedMenu (juce::Image::ARGB, 100, 60, true);
+    {
+        juce::Graphics g (menu), wantedG (wantedMenu);
+        lookAndFeel.drawPopupMenuBackground (g, 100, 60);
+        reference.drawPopupMenuBackground (wantedG, 100, 60);
+    }
+    EXPECT_EQ (firstDifference (menu, wantedMenu), "") << "pop-up menu";
+}
 
-    for (const auto colourId : untouched)
-        EXPECT_EQ (lookAndFeel.findColour (colourId), plainV4.findColour (colourId)) << "colour ID 0x" << std::hex << colourId;
+// What a listener sees of them: white text on a button that is the accent darkened when toggled
+// and dark grey otherwise (V4 shades a button's colour a little), a dark combo box with a lighter
+// outline, and a slider's text box with no outline.
+TEST (AmpLookAndFeel, ButtonsComboBoxesAndTextBoxesShowTheirColours)
+{
+    amp_ui::AmpLookAndFeel lookAndFeel (theme);
+    constexpr int shading = 24; // V4 draws a button at 0.9 of its colour's saturation
+
+    for (const auto& [toggled, fill] : { std::pair { false, juce::Colour (0xff2b303a) }, std::pair { true, juce::Colour (0xffdd6a1f) } })
+    {
+        SCOPED_TRACE (toggled ? "toggled" : "untoggled");
+        const auto button = textButton (toggled);
+        const auto drawn = drawnWith (*button, lookAndFeel);
+        EXPECT_LE (colourDistance (commonestColour (drawn), fill), shading) << commonestColour (drawn).toDisplayString (true);
+        EXPECT_LE (colourDistance (brightestColour (drawn), juce::Colours::white), 10) << brightestColour (drawn).toDisplayString (true);
+    }
+
+    const auto combo = comboBox();
+    const auto drawnBox = drawnWith (*combo, lookAndFeel);
+    EXPECT_EQ (commonestColour (drawnBox), juce::Colour (0xff23272e));
+    EXPECT_EQ (drawnBox.getPixelAt (80, 0), juce::Colour (0xff4a5260)) << "top edge";
+    EXPECT_LE (colourDistance (brightestColour (drawnBox), juce::Colours::white), 10) << brightestColour (drawnBox).toDisplayString (true);
+
+    // Nothing is drawn along the text box's edge, where V4 draws its outline.
+    juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::TextBoxBelow);
+    slider.setBounds (0, 0, 200, 60);
+    const auto drawnSlider = drawnWith (slider, lookAndFeel);
+    const auto* textBox = slider.getChildComponent (0);
+    ASSERT_NE (textBox, nullptr);
+    const auto box = textBox->getBounds();
+    int drawnOnTheEdge = 0;
+
+    for (int x = box.getX(); x < box.getRight(); ++x)
+        for (const auto y : { box.getY(), box.getBottom() - 1 })
+            drawnOnTheEdge += drawnSlider.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (const auto x : { box.getX(), box.getRight() - 1 })
+            drawnOnTheEdge += drawnSlider.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+
+    EXPECT_EQ (drawnOnTheEdge, 0) << "of the text box's edge at " << box.toString();
+    const auto text = brightestColour (drawnSlider.getClippedImage (box));
+    EXPECT_LE (colourDistance (text, juce::Colours::white), 10) << "text box text " << text.toDisplayString (true);
 }
 
 TEST (AmpLookAndFeel, DrawsTrackAndCapAtTheRadiiOfA135By116Area)

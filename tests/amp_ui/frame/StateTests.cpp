@@ -245,7 +245,10 @@ TEST (SavedState, ValuesThatAreNotNumbersKeepTheDefault)
 
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        // Away from the defaults first, so that neither value can stay what it was by chance.
         TarnelAmpProcessor processor;
+        setParameter (processor, "output_level", -6.0f);
+        setParameter (processor, "tarnel_gain", 2.0f);
         restore (processor, block);
 
         EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("output_level")->load(), 0.0f);
