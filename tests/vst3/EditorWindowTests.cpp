@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -81,6 +83,34 @@ bool captureContains (const WindowCapture& capture, int x, int y, int width, int
     return false;
 }
 
+/** Far longer than drawing takes on a loaded machine; reached only when the editor draws wrongly. */
+constexpr std::chrono::seconds drawingDeadline { 20 };
+
+const struct
+{
+    const char* what;
+    int x, y;
+    std::uint32_t colour;
+} expectedPixels[] = {
+    { "header band", 3, 3, 0xff0f1115 },
+    { "header band below the oversampling boxes", 640, 58, 0xff0f1115 },
+    { "amplifier panel", 100, 150, 0xff3d1d16 },
+    { "pilot lamp", 26, 32, 0xffff7a24 },
+    { "cabinet panel", 470, 535, 0xff130f0e },
+};
+
+bool hasExpectedPixels (const WindowCapture& capture)
+{
+    return capture.width == 940 && capture.height == 560
+        && std::all_of (std::begin (expectedPixels), std::end (expectedPixels), [&] (const auto& row) { return capture.pixelAt (row.x, row.y) == row.colour; });
+}
+
+/** The timer has filled slot A's status line: text over the cabinet panel. */
+bool hasStatusLineText (const WindowCapture& capture)
+{
+    return captureContains (capture, 30, 508, 230, 20, [] (std::uint32_t pixel) { return pixel != 0xff130f0e; });
+}
+
 TEST (EditorWindow, OpensDrawsAndClosesWhileAudioRuns)
 {
     const char* display = std::getenv ("DISPLAY");
@@ -94,35 +124,28 @@ TEST (EditorWindow, OpensDrawsAndClosesWhileAudioRuns)
     AudioThread audio (*plugin);
 
     ASSERT_TRUE (plugin->openEditorWindow (error)) << error;
-    HostRuntime::runMessagesFor (1000); // the window maps and the editor's timer ticks many times
 
+    // The window maps, the plug-in paints it and the editor's timer fills the status lines, all on
+    // the message loop: how long that takes depends on the machine's load, so the capture is
+    // taken again until everything is drawn, and the last one is judged.
     WindowCapture capture;
-    ASSERT_TRUE (plugin->captureEditorWindow ("EditorWindow.png", capture, error)) << error;
+    const auto deadline = std::chrono::steady_clock::now() + drawingDeadline;
+
+    do
+    {
+        HostRuntime::runMessagesFor (200);
+        ASSERT_TRUE (plugin->captureEditorWindow ("EditorWindow.png", capture, error)) << error;
+    } while (! (hasExpectedPixels (capture) && hasStatusLineText (capture)) && std::chrono::steady_clock::now() < deadline);
+
     EXPECT_EQ (capture.width, 940);
     EXPECT_EQ (capture.height, 560);
 
-    const struct
-    {
-        const char* what;
-        int x, y;
-        std::uint32_t colour;
-    } pixels[] = {
-        { "header band", 3, 3, 0xff0f1115 },
-        { "header band below the oversampling boxes", 640, 58, 0xff0f1115 },
-        { "amplifier panel", 100, 150, 0xff3d1d16 },
-        { "pilot lamp", 26, 32, 0xffff7a24 },
-        { "cabinet panel", 470, 535, 0xff130f0e },
-    };
-
-    for (const auto& row : pixels)
+    for (const auto& row : expectedPixels)
         EXPECT_EQ (capture.pixelAt (row.x, row.y), row.colour) << row.what << " at (" << row.x << ", " << row.y << ")";
 
     const std::set<std::uint32_t> colours (capture.pixels.begin(), capture.pixels.end());
     EXPECT_GT (colours.size(), 100u) << "the window is not one flat colour";
-
-    // The timer has filled slot A's status line: text over the cabinet panel.
-    EXPECT_TRUE (captureContains (capture, 30, 508, 230, 20, [] (std::uint32_t pixel) { return pixel != 0xff130f0e; }))
-        << "no status line text";
+    EXPECT_TRUE (hasStatusLineText (capture)) << "no status line text";
 
     plugin->closeEditorWindow();
     EXPECT_FALSE (plugin->isEditorWindowOpen());
