@@ -13,10 +13,6 @@ namespace
 constexpr int editorWidth = 940, editorHeight = 560;
 constexpr int statusRefreshMs = 50;
 
-const juce::StringArray oversamplingItems { "2x", "4x", "8x" };
-const juce::StringArray aaFilterItems { "IIR (Min-Phase)", "Linear Phase" };
-const juce::StringArray stockCabinetItems { "1x12 Open Ceramic", "1x12 Open Alnico", "4x12 Closed Heavy" };
-
 // Text colours and sizes.
 const juce::Colour captionColour { 0xff9aa5b1 };
 const juce::Colour statusColour { 0xff95a3b3 };
@@ -114,8 +110,8 @@ AmpEditorBase::AmpEditorBase (AmpPluginProcessorBase& processorToEdit,
     oversamplingLabel.setText ("OVERSAMPLING", juce::dontSendNotification);
     styleCaptionLabel (oversamplingLabel);
     addAndMakeVisible (oversamplingLabel);
-    addComboBox (oversamplingBox, oversamplingItems, ids::osFactor, oversamplingAttachment);
-    addComboBox (aaFilterBox, aaFilterItems, ids::osMode, aaFilterAttachment);
+    addComboBox (oversamplingBox, ids::osFactor, oversamplingAttachment);
+    addComboBox (aaFilterBox, ids::osMode, aaFilterAttachment);
 
     for (const auto& spec : knobs)
         addAmpControl (spec);
@@ -129,8 +125,8 @@ AmpEditorBase::AmpEditorBase (AmpPluginProcessorBase& processorToEdit,
     addToggleButton (cabBypassButton, "CAB BYPASS", ids::cabBypass, cabBypassAttachment);
     addToggleButton (phaseInvertButton, "PHASE INV B", ids::irPhaseInvert, phaseInvertAttachment);
 
-    addComboBox (irAStockBox, stockCabinetItems, ids::irAStock, irAStockAttachment);
-    addComboBox (irBStockBox, stockCabinetItems, ids::irBStock, irBStockAttachment);
+    addComboBox (irAStockBox, ids::irAStock, irAStockAttachment);
+    addComboBox (irBStockBox, ids::irBStock, irBStockAttachment);
 
     loadIrAButton.setButtonText ("Load IR A WAV...");
     loadIrAButton.onClick = [this] { browseForWav (Slot::A); };
@@ -193,13 +189,7 @@ void AmpEditorBase::addAmpChoice (const AmpKnobSpec& spec)
     control->label.setFont (ampFont (controlCaptionHeight, juce::Font::bold));
     addAndMakeVisible (control->label);
 
-    // A parameter that is missing or not a choice leaves the box empty but still attached.
-    juce::StringArray items;
-
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ampProcessor.apvts.getParameter (spec.paramId)))
-        items = choice->choices;
-
-    addComboBox (control->box, items, spec.paramId, control->attachment);
+    addComboBox (control->box, spec.paramId, control->attachment);
     ampChoices.push_back (std::move (control));
 }
 
@@ -229,11 +219,15 @@ void AmpEditorBase::addKnob (KnobList& list,
     list.push_back (std::move (control));
 }
 
-void AmpEditorBase::addComboBox (juce::ComboBox& box, const juce::StringArray& items, const juce::String& paramId,
+void AmpEditorBase::addComboBox (juce::ComboBox& box, const juce::String& paramId,
                                  std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>& attachment)
 {
-    // Item IDs start at 1 and follow the parameter's choice order: the attachment selects by position.
-    box.addItemList (items, 1);
+    // The items are the parameter's own choices; item IDs start at 1 and follow the choice order,
+    // since the attachment selects by position. A parameter that is missing or not a choice leaves
+    // the box empty but still attached.
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ampProcessor.apvts.getParameter (paramId)))
+        box.addItemList (choice->choices, 1);
+
     addAndMakeVisible (box);
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (ampProcessor.apvts, paramId, box);
 }

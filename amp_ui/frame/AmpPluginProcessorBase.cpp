@@ -1,5 +1,6 @@
 #include "amp_ui/frame/AmpPluginProcessorBase.h"
 
+#include "amp_dsp/cabinet/StockIR.h"
 #include "amp_ui/frame/CommonParameterIds.h"
 #include "amp_ui/frame/StateSanitiser.h"
 
@@ -29,8 +30,6 @@ constexpr int installWaitOfflineMs = 10000;
 const juce::Identifier stateType { "VELLUMAR_STATE" };
 const juce::Identifier irAPathProperty { "irAPath" };
 const juce::Identifier irBPathProperty { "irBPath" };
-
-const juce::StringArray stockCabinetNames { "1x12 Open Ceramic", "1x12 Open Alnico", "4x12 Closed Heavy" };
 
 void addFloat (Layout& layout, const char* id, const char* name, juce::NormalisableRange<float> range, float defaultValue, const char* label = nullptr)
 {
@@ -117,6 +116,7 @@ void AmpPluginProcessorBase::addCommonParameters (Layout& layout)
     addSwitch (layout, ids::cabBypass, "Cab Bypass");
     addFloat (layout, ids::irBlend, "IR Blend", { 0.0f, 1.0f, 0.001f }, 0.0f);
     addSwitch (layout, ids::irPhaseInvert, "IR B Phase Invert");
+    const juce::StringArray stockCabinetNames (amp_dsp::stockIRNames.data(), amp_dsp::stockIRCount);
     addChoice (layout, ids::irAStock, "IR A Stock Cab", stockCabinetNames, 1);
     addChoice (layout, ids::irBStock, "IR B Stock Cab", stockCabinetNames, 0);
     addFloat (layout, ids::postHpf, "Post HPF", rangeCentredOn (40.0f, 200.0f, 0.5f, 90.0f), 80.0f, "Hz");
