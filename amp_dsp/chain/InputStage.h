@@ -1,5 +1,7 @@
 #pragma once
 
+#include "amp_dsp/chain/ChainParameters.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 namespace amp_ui
@@ -10,10 +12,10 @@ struct InputStage
     /** At this threshold or below the gate is switched off: the bottom of the range means no gate. */
     static constexpr float gateOffAtOrBelowDb = -79.5f;
 
-    /** Takes the gain in dB (clamped to -24..24) as the target of the 15 ms gain ramp. */
+    /** Takes the gain in dB (clamped to the parameter's range) as the target of the 15 ms gain ramp. */
     void setInputGainDb (float dB);
 
-    /** Takes the gate threshold in dB (clamped to -80..-20); the gate closes 4 dB below it. */
+    /** Takes the gate threshold in dB (clamped to the parameter's range); the gate closes 4 dB below it. */
     void setThresholdDb (float dB);
 
     /** Sets the time constants for the rate and starts from an open gate with no ramp pending. */
@@ -27,8 +29,8 @@ struct InputStage
     void process (const juce::dsp::AudioBlock<float>& block);
 
     double sampleRate = 48000.0;
-    float inputGainDb = 0.0f;
-    float thresholdDb = -80.0f;
+    float inputGainDb = chain_parameters::inputGain.defaultValue;
+    float thresholdDb = chain_parameters::gateThreshold.defaultValue;
     float openThreshold = 1.0e-4f;
     float closeThreshold = 6.3e-5f;
     juce::SmoothedValue<float> inputGainSmoothed { 0.0f };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "amp_dsp/chain/ChainParameters.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 namespace amp_ui
@@ -8,13 +10,13 @@ namespace amp_ui
     cutoffs, and the output level. */
 struct PostStage
 {
-    /** Takes the high-pass cutoff (clamped to 40..200 Hz) as the target of its 20 ms glide. */
+    /** Takes the high-pass cutoff (clamped to the parameter's range) as the target of its 20 ms glide. */
     void setHighPassHz (float hz);
 
-    /** Takes the low-pass cutoff (clamped to 3000..18000 Hz) as the target of its 20 ms glide. */
+    /** Takes the low-pass cutoff (clamped to the parameter's range) as the target of its 20 ms glide. */
     void setLowPassHz (float hz);
 
-    /** Takes the output level in dB (clamped to -24..24) as the target of its 15 ms ramp. */
+    /** Takes the output level in dB (clamped to the parameter's range) as the target of its 15 ms ramp. */
     void setOutputDb (float dB);
 
     /** Prepares the filters and smoothers for the host format and clears their state. */
@@ -27,9 +29,9 @@ struct PostStage
     void process (const juce::dsp::AudioBlock<float>& block);
 
     double sampleRate = 48000.0;
-    float hpfHz = 80.0f;
-    float lpfHz = 12000.0f;
-    float outputDb = 0.0f;
+    float hpfHz = chain_parameters::postHpf.defaultValue;
+    float lpfHz = chain_parameters::postLpf.defaultValue;
+    float outputDb = chain_parameters::outputLevel.defaultValue;
     juce::dsp::StateVariableTPTFilter<float> dcBlocker;
     juce::dsp::StateVariableTPTFilter<float> highPass;
     juce::dsp::StateVariableTPTFilter<float> lowPass;

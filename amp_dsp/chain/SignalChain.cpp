@@ -1,12 +1,14 @@
 #include "amp_dsp/chain/SignalChain.h"
 
+#include "amp_dsp/chain/ChainParameters.h"
+
 namespace amp_ui
 {
 SignalChain::SignalChain (std::unique_ptr<amp_dsp::AmpEngine> ampEngine) : engine (std::move (ampEngine))
 {
     host.engine = engine.get();
-    cabinet.requestStockIR (amp_dsp::DualIRLoader::Slot::A, initialStockA);
-    cabinet.requestStockIR (amp_dsp::DualIRLoader::Slot::B, initialStockB);
+    cabinet.requestStockIR (amp_dsp::DualIRLoader::Slot::A, chain_parameters::irAStock.defaultIndex);
+    cabinet.requestStockIR (amp_dsp::DualIRLoader::Slot::B, chain_parameters::irBStock.defaultIndex);
 }
 
 int SignalChain::activeLatencySamples() const

@@ -14,7 +14,8 @@ namespace amp_ui
     destruction order in reverse: post stage, cabinet, oversamplers, then the engine. */
 struct SignalChain
 {
-    /** Takes ownership of the engine (which may be null) and asks the cabinet for its defaults. */
+    /** Takes ownership of the engine (which may be null) and asks the cabinet for the stock
+        parameters' defaults. */
     explicit SignalChain (std::unique_ptr<amp_dsp::AmpEngine> ampEngine);
 
     /** Reported latency of the active oversampler, in host-rate samples. */
@@ -25,8 +26,6 @@ struct SignalChain
     void process (const juce::dsp::AudioBlock<float>& block);
 
     std::unique_ptr<amp_dsp::AmpEngine> engine;
-    int initialStockA = 1;
-    int initialStockB = 0;
     InputStage input;
     EngineHost host;
     amp_dsp::DualIRLoader cabinet;

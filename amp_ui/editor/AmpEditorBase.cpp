@@ -2,7 +2,7 @@
 
 #include "amp_ui/editor/AmpFonts.h"
 #include "amp_ui/editor/CabinetStatusLine.h"
-#include "amp_ui/frame/CommonParameterIds.h"
+#include "amp_dsp/chain/ChainParameters.h"
 #include "amp_dsp/chain/InputStage.h"
 #include "amp_ui/editor/ValueBoxText.h"
 
@@ -10,6 +10,8 @@ namespace amp_ui
 {
 namespace
 {
+namespace params = chain_parameters;
+
 constexpr int editorWidth = 940, editorHeight = 560;
 constexpr int statusRefreshMs = 50;
 
@@ -110,23 +112,23 @@ AmpEditorBase::AmpEditorBase (AmpPluginProcessorBase& processorToEdit,
     oversamplingLabel.setText ("OVERSAMPLING", juce::dontSendNotification);
     styleCaptionLabel (oversamplingLabel);
     addAndMakeVisible (oversamplingLabel);
-    addComboBox (oversamplingBox, ids::osFactor, oversamplingAttachment);
-    addComboBox (aaFilterBox, ids::osMode, aaFilterAttachment);
+    addComboBox (oversamplingBox, params::osFactor.id, oversamplingAttachment);
+    addComboBox (aaFilterBox, params::osMode.id, aaFilterAttachment);
 
     for (const auto& spec : knobs)
         addAmpControl (spec);
 
-    addKnob (frameKnobs, ids::inputGain, "INPUT", juce::Colours::white);
-    addKnob (frameKnobs, ids::gateThreshold, "GATE", juce::Colours::white, InputStage::gateOffAtOrBelowDb);
-    addKnob (frameKnobs, ids::postHpf, "POST HPF", juce::Colours::white);
-    addKnob (frameKnobs, ids::postLpf, "POST LPF", juce::Colours::white);
-    addKnob (frameKnobs, ids::outputLevel, "OUTPUT", juce::Colours::white);
+    addKnob (frameKnobs, params::inputGain.id, "INPUT", juce::Colours::white);
+    addKnob (frameKnobs, params::gateThreshold.id, "GATE", juce::Colours::white, InputStage::gateOffAtOrBelowDb);
+    addKnob (frameKnobs, params::postHpf.id, "POST HPF", juce::Colours::white);
+    addKnob (frameKnobs, params::postLpf.id, "POST LPF", juce::Colours::white);
+    addKnob (frameKnobs, params::outputLevel.id, "OUTPUT", juce::Colours::white);
 
-    addToggleButton (cabBypassButton, "CAB BYPASS", ids::cabBypass, cabBypassAttachment);
-    addToggleButton (phaseInvertButton, "PHASE INV B", ids::irPhaseInvert, phaseInvertAttachment);
+    addToggleButton (cabBypassButton, "CAB BYPASS", params::cabBypass.id, cabBypassAttachment);
+    addToggleButton (phaseInvertButton, "PHASE INV B", params::irPhaseInvert.id, phaseInvertAttachment);
 
-    addComboBox (irAStockBox, ids::irAStock, irAStockAttachment);
-    addComboBox (irBStockBox, ids::irBStock, irBStockAttachment);
+    addComboBox (irAStockBox, params::irAStock.id, irAStockAttachment);
+    addComboBox (irBStockBox, params::irBStock.id, irBStockAttachment);
 
     loadIrAButton.setButtonText ("Load IR A WAV...");
     loadIrAButton.onClick = [this] { browseForWav (Slot::A); };
@@ -148,7 +150,7 @@ AmpEditorBase::AmpEditorBase (AmpPluginProcessorBase& processorToEdit,
     blendSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     blendSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, blendTextBoxWidth, textBoxHeight);
     addAndMakeVisible (blendSlider);
-    blendAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (ampProcessor.apvts, ids::irBlend, blendSlider);
+    blendAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (ampProcessor.apvts, params::irBlend.id, blendSlider);
 
     // Installed once the controls exist: a slider copies its text box colours when it builds the box,
     // and only a look-and-feel change reaches the boxes already built.

@@ -1,7 +1,7 @@
 #include "amp_ui/frame/AmpPluginProcessorBase.h"
 
-#include "amp_dsp/cabinet/StockIR.h"
-#include "amp_ui/frame/CommonParameterIds.h"
+#include "amp_dsp/chain/ChainParameters.h"
+#include "amp_ui/frame/ParameterFactory.h"
 #include "amp_ui/frame/StateSanitiser.h"
 
 #include <algorithm>
@@ -13,8 +13,8 @@ namespace
 {
 using Slot = amp_dsp::DualIRLoader::Slot;
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
+namespace params = chain_parameters;
 
-constexpr int parameterVersion = 1;
 constexpr double tailSeconds = 2.5;
 constexpr double lowestUsableRate = 1000.0, fallbackRate = 48000.0;
 constexpr int minimumBlockSize = 64;
@@ -27,36 +27,12 @@ constexpr int installWaitOnPrepareMs = 2000;
 // every time; the bound keeps a worker that never finishes from stalling the export for good.
 constexpr int installWaitOfflineMs = 10000;
 
+// Changes the audio thread cannot act on by itself: a cabinet to decode, a latency to report.
+constexpr const char* listenedParameterIds[] = { params::irAStock.id, params::irBStock.id, params::osFactor.id, params::osMode.id };
+
 const juce::Identifier stateType { "VELLUMAR_STATE" };
 const juce::Identifier irAPathProperty { "irAPath" };
 const juce::Identifier irBPathProperty { "irBPath" };
-
-void addFloat (Layout& layout, const char* id, const char* name, juce::NormalisableRange<float> range, float defaultValue, const char* label = nullptr)
-{
-    auto attributes = juce::AudioParameterFloatAttributes();
-
-    if (label != nullptr)
-        attributes = attributes.withLabel (label);
-
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, parameterVersion }, name, range, defaultValue, attributes));
-}
-
-void addChoice (Layout& layout, const char* id, const char* name, const juce::StringArray& choices, int defaultIndex)
-{
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, parameterVersion }, name, choices, defaultIndex));
-}
-
-void addSwitch (Layout& layout, const char* id, const char* name)
-{
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, parameterVersion }, name, false));
-}
-
-juce::NormalisableRange<float> rangeCentredOn (float start, float end, float interval, float centre)
-{
-    juce::NormalisableRange<float> range (start, end, interval);
-    range.setSkewForCentre (centre);
-    return range;
-}
 
 /** A choice parameter's item index, truncated and kept inside the list. */
 int choiceIndex (float value, int count)
@@ -82,20 +58,20 @@ AmpPluginProcessorBase::AmpPluginProcessorBase (const juce::String& name, Layout
       aliveFlag (std::make_shared<std::atomic<bool>> (true)),
       latencyNotifier (aliveFlag, [this] { updateReportedLatency(); })
 {
-    inputGainParameter = apvts.getRawParameterValue (ids::inputGain);
-    gateThresholdParameter = apvts.getRawParameterValue (ids::gateThreshold);
-    osFactorParameter = apvts.getRawParameterValue (ids::osFactor);
-    osModeParameter = apvts.getRawParameterValue (ids::osMode);
-    cabBypassParameter = apvts.getRawParameterValue (ids::cabBypass);
-    irBlendParameter = apvts.getRawParameterValue (ids::irBlend);
-    irPhaseInvertParameter = apvts.getRawParameterValue (ids::irPhaseInvert);
-    irAStockParameter = apvts.getRawParameterValue (ids::irAStock);
-    irBStockParameter = apvts.getRawParameterValue (ids::irBStock);
-    postHpfParameter = apvts.getRawParameterValue (ids::postHpf);
-    postLpfParameter = apvts.getRawParameterValue (ids::postLpf);
-    outputLevelParameter = apvts.getRawParameterValue (ids::outputLevel);
+    inputGainParameter = apvts.getRawParameterValue (params::inputGain.id);
+    gateThresholdParameter = apvts.getRawParameterValue (params::gateThreshold.id);
+    osFactorParameter = apvts.getRawParameterValue (params::osFactor.id);
+    osModeParameter = apvts.getRawParameterValue (params::osMode.id);
+    cabBypassParameter = apvts.getRawParameterValue (params::cabBypass.id);
+    irBlendParameter = apvts.getRawParameterValue (params::irBlend.id);
+    irPhaseInvertParameter = apvts.getRawParameterValue (params::irPhaseInvert.id);
+    irAStockParameter = apvts.getRawParameterValue (params::irAStock.id);
+    irBStockParameter = apvts.getRawParameterValue (params::irBStock.id);
+    postHpfParameter = apvts.getRawParameterValue (params::postHpf.id);
+    postLpfParameter = apvts.getRawParameterValue (params::postLpf.id);
+    outputLevelParameter = apvts.getRawParameterValue (params::outputLevel.id);
 
-    for (const auto* id : { ids::irAStock, ids::irBStock, ids::osFactor, ids::osMode })
+    for (const auto* id : listenedParameterIds)
         apvts.addParameterListener (id, this);
 }
 
@@ -103,25 +79,24 @@ AmpPluginProcessorBase::~AmpPluginProcessorBase()
 {
     aliveFlag->store (false);
 
-    for (const auto* id : { ids::irAStock, ids::irBStock, ids::osFactor, ids::osMode })
+    for (const auto* id : listenedParameterIds)
         apvts.removeParameterListener (id, this);
 }
 
 void AmpPluginProcessorBase::addCommonParameters (Layout& layout)
 {
-    addFloat (layout, ids::inputGain, "Input Gain", { -24.0f, 24.0f, 0.1f }, 0.0f, "dB");
-    addFloat (layout, ids::gateThreshold, "Noise Gate", { -80.0f, -20.0f, 0.5f }, -80.0f, "dB");
-    addChoice (layout, ids::osFactor, "Oversampling", { "2x", "4x", "8x" }, 1);
-    addChoice (layout, ids::osMode, "AA Filter", { "IIR (Min-Phase)", "Linear Phase" }, 0);
-    addSwitch (layout, ids::cabBypass, "Cab Bypass");
-    addFloat (layout, ids::irBlend, "IR Blend", { 0.0f, 1.0f, 0.001f }, 0.0f);
-    addSwitch (layout, ids::irPhaseInvert, "IR B Phase Invert");
-    const juce::StringArray stockCabinetNames (amp_dsp::stockIRNames.data(), amp_dsp::stockIRCount);
-    addChoice (layout, ids::irAStock, "IR A Stock Cab", stockCabinetNames, 1);
-    addChoice (layout, ids::irBStock, "IR B Stock Cab", stockCabinetNames, 0);
-    addFloat (layout, ids::postHpf, "Post HPF", rangeCentredOn (40.0f, 200.0f, 0.5f, 90.0f), 80.0f, "Hz");
-    addFloat (layout, ids::postLpf, "Post LPF", rangeCentredOn (3000.0f, 18000.0f, 10.0f, 8000.0f), 12000.0f, "Hz");
-    addFloat (layout, ids::outputLevel, "Output", { -24.0f, 24.0f, 0.1f }, 0.0f, "dB");
+    amp_ui::addParameter (layout, params::inputGain);
+    amp_ui::addParameter (layout, params::gateThreshold);
+    amp_ui::addParameter (layout, params::osFactor);
+    amp_ui::addParameter (layout, params::osMode);
+    amp_ui::addParameter (layout, params::cabBypass);
+    amp_ui::addParameter (layout, params::irBlend);
+    amp_ui::addParameter (layout, params::irPhaseInvert);
+    amp_ui::addParameter (layout, params::irAStock);
+    amp_ui::addParameter (layout, params::irBStock);
+    amp_ui::addParameter (layout, params::postHpf);
+    amp_ui::addParameter (layout, params::postLpf);
+    amp_ui::addParameter (layout, params::outputLevel);
 }
 
 const juce::String AmpPluginProcessorBase::getName() const { return pluginName; }
@@ -287,11 +262,11 @@ void AmpPluginProcessorBase::updateCommonParameters()
 
 void AmpPluginProcessorBase::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (parameterID == ids::irAStock)
+    if (parameterID == params::irAStock.id)
         chain.cabinet.requestStockIR (Slot::A, (int) newValue);
-    else if (parameterID == ids::irBStock)
+    else if (parameterID == params::irBStock.id)
         chain.cabinet.requestStockIR (Slot::B, (int) newValue);
-    else if (parameterID == ids::osFactor || parameterID == ids::osMode)
+    else if (parameterID == params::osFactor.id || parameterID == params::osMode.id)
         latencyNotifier.requestUpdate(); // host automation calls this on the audio thread
 }
 
