@@ -10,6 +10,8 @@ namespace amp_ui::chain_parameters
 inline constexpr FloatParameter inputGain { "input_gain", "Input Gain", -24.0f, 24.0f, 0.1f, 0.0f, "dB" };
 inline constexpr FloatParameter gateThreshold { "gate_threshold", "Noise Gate", -80.0f, -20.0f, 0.5f, -80.0f, "dB" };
 inline constexpr ChoiceParameter<3> osFactor { "os_factor", "Oversampling", { "2x", "4x", "8x" }, 1 };
+/** The factor each "Oversampling" choice runs the engine at, in choice order. */
+inline constexpr std::array<int, osFactor.count> oversamplingFactors { 2, 4, 8 };
 inline constexpr ChoiceParameter<2> osMode { "os_mode", "AA Filter", { "IIR (Min-Phase)", "Linear Phase" }, 0 };
 inline constexpr SwitchParameter cabBypass { "cab_bypass", "Cab Bypass", false };
 inline constexpr FloatParameter irBlend { "ir_blend", "IR Blend", 0.0f, 1.0f, 0.001f, 0.0f };

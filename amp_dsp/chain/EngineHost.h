@@ -1,6 +1,8 @@
 #pragma once
 
 #include "amp_dsp/AmpEngine.h"
+#include "amp_dsp/EngineRate.h"
+#include "amp_dsp/chain/ChainParameters.h"
 #include "amp_dsp/chain/RaisedCosineRamp.h"
 
 #include <array>
@@ -14,9 +16,9 @@ namespace amp_ui
     switch happens, and the new configuration starts from rest with its input fading in. */
 struct EngineHost
 {
-    /** Number of oversampling factors ("2x", "4x", "8x") and filter kinds (IIR, linear phase). */
-    static constexpr int factorCount = 3;
-    static constexpr int modeCount = 2;
+    /** Number of oversampling factors and filter kinds: the choices of their parameters. */
+    static constexpr int factorCount = chain_parameters::osFactor.count;
+    static constexpr int modeCount = chain_parameters::osMode.count;
 
     /** Builds the whole bank for the host format and prepares the engine for the requested
         choice; allocates. */
@@ -36,7 +38,7 @@ struct EngineHost
     int latencySamplesFor (int mode, int factor) const;
 
     amp_dsp::AmpEngine* engine = nullptr;
-    juce::dsp::ProcessSpec baseSpec { 48000.0, 512, 2 };
+    juce::dsp::ProcessSpec baseSpec { amp_dsp::fallbackRate, 512, 2 };
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, modeCount * factorCount> oversamplers;
     std::atomic<int> requestedFactor { 1 };
     std::atomic<int> requestedMode { 0 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "amp_dsp/EngineRate.h"
 #include "amp_dsp/chain/ChainParameters.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -28,7 +29,7 @@ struct InputStage
         input sample becomes 0. */
     void process (const juce::dsp::AudioBlock<float>& block);
 
-    double sampleRate = 48000.0;
+    double sampleRate = amp_dsp::fallbackRate;
     float inputGainDb = chain_parameters::inputGain.defaultValue;
     float thresholdDb = chain_parameters::gateThreshold.defaultValue;
     float openThreshold = 1.0e-4f;

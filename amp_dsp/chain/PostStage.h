@@ -1,5 +1,6 @@
 #pragma once
 
+#include "amp_dsp/EngineRate.h"
 #include "amp_dsp/chain/ChainParameters.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -28,7 +29,7 @@ struct PostStage
     /** Filters and scales the block in place; non-finite results become 0. */
     void process (const juce::dsp::AudioBlock<float>& block);
 
-    double sampleRate = 48000.0;
+    double sampleRate = amp_dsp::fallbackRate;
     float hpfHz = chain_parameters::postHpf.defaultValue;
     float lpfHz = chain_parameters::postLpf.defaultValue;
     float outputDb = chain_parameters::outputLevel.defaultValue;

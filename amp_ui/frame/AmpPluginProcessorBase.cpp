@@ -1,5 +1,6 @@
 #include "amp_ui/frame/AmpPluginProcessorBase.h"
 
+#include "amp_dsp/EngineRate.h"
 #include "amp_dsp/chain/ChainParameters.h"
 #include "amp_ui/frame/ParameterFactory.h"
 #include "amp_ui/frame/StateSanitiser.h"
@@ -16,7 +17,6 @@ using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 namespace params = chain_parameters;
 
 constexpr double tailSeconds = 2.5;
-constexpr double lowestUsableRate = 1000.0, fallbackRate = 48000.0;
 constexpr int minimumBlockSize = 64;
 constexpr int maximumChannels = 2;
 constexpr float switchOnThreshold = 0.5f;
@@ -103,7 +103,7 @@ const juce::String AmpPluginProcessorBase::getName() const { return pluginName; 
 
 void AmpPluginProcessorBase::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    const auto rate = sampleRate > lowestUsableRate ? sampleRate : fallbackRate;
+    const auto rate = amp_dsp::trustedRate (sampleRate);
     const auto channels = juce::jlimit (1, maximumChannels, getTotalNumOutputChannels());
     const juce::dsp::ProcessSpec spec { rate,
                                         (juce::uint32) juce::jmax (minimumBlockSize, maximumExpectedSamplesPerBlock),
