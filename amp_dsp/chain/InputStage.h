@@ -8,8 +8,9 @@
 namespace amp_ui
 {
 /** Input gain and a linked noise gate (one detector for all channels, 4 dB hysteresis, hold). */
-struct InputStage
+class InputStage
 {
+public:
     /** At this threshold or below the gate is switched off: the bottom of the range means no gate. */
     static constexpr float gateOffAtOrBelowDb = -79.5f;
 
@@ -29,6 +30,21 @@ struct InputStage
         input sample becomes 0. */
     void process (const juce::dsp::AudioBlock<float>& block);
 
+    /** Whether the gate is open (or holding) after the last sample. */
+    bool isGateOpen() const { return gateOpen; }
+
+    /** The gate's gain after the last sample: 1 open, 0 closed, between them while it moves. */
+    float getGateGain() const { return gateGain; }
+
+    /** The detector's level after the last sample. */
+    float getEnvelope() const { return envelope; }
+
+    /** How long the gate stays open after the level falls below the close threshold, in samples. */
+    int getHoldSamples() const { return holdSamples; }
+
+private:
+    void advanceGate (float peak);
+
     double sampleRate = amp_dsp::fallbackRate;
     float inputGainDb = chain_parameters::inputGain.defaultValue;
     float thresholdDb = chain_parameters::gateThreshold.defaultValue;
@@ -44,8 +60,5 @@ struct InputStage
     float gateGain = 1.0f;
     int holdCounter = 0;
     bool gateOpen = true;
-
-private:
-    void advanceGate (float peak);
 };
 } // namespace amp_ui

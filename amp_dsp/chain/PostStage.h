@@ -9,8 +9,9 @@ namespace amp_ui
 {
 /** After the cabinet: a fixed 12 Hz DC blocker, the post high-pass and low-pass with smoothed
     cutoffs, and the output level. */
-struct PostStage
+class PostStage
 {
+public:
     /** Takes the high-pass cutoff (clamped to the parameter's range) as the target of its 20 ms glide. */
     void setHighPassHz (float hz);
 
@@ -29,6 +30,25 @@ struct PostStage
     /** Filters and scales the block in place; non-finite results become 0. */
     void process (const juce::dsp::AudioBlock<float>& block);
 
+    /** The rate the stage was prepared for. */
+    double getSampleRate() const { return sampleRate; }
+
+    /** The filters' cutoffs in use now, in Hz: the glide's position, limited below Nyquist. */
+    float getHighPassCutoffHz() const { return highPass.getCutoffFrequency(); }
+    float getLowPassCutoffHz() const { return lowPass.getCutoffFrequency(); }
+
+    /** The output level in dB last asked for, after clamping. */
+    float getOutputDb() const { return outputDb; }
+
+    /** The output gain now, as a factor, and whether it is still ramping to its target. */
+    float getOutputGain() const { return outputGain.getCurrentValue(); }
+    bool isOutputGainRamping() const { return outputGain.isSmoothing(); }
+
+private:
+    void updateCutoffs (float highPassValue, float lowPassValue);
+    void runFilters (const juce::dsp::AudioBlock<float>& block);
+    void applyOutputGain (const juce::dsp::AudioBlock<float>& block);
+
     double sampleRate = amp_dsp::fallbackRate;
     float hpfHz = chain_parameters::postHpf.defaultValue;
     float lpfHz = chain_parameters::postLpf.defaultValue;
@@ -39,10 +59,5 @@ struct PostStage
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> hpfSmoothed { 1.0f };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> lpfSmoothed { 1.0f };
     juce::SmoothedValue<float> outputGain { 0.0f };
-
-private:
-    void updateCutoffs (float highPassValue, float lowPassValue);
-    void runFilters (const juce::dsp::AudioBlock<float>& block);
-    void applyOutputGain (const juce::dsp::AudioBlock<float>& block);
 };
 } // namespace amp_ui

@@ -18,6 +18,12 @@ struct SignalChain
         parameters' defaults. */
     explicit SignalChain (std::unique_ptr<amp_dsp::AmpEngine> ampEngine);
 
+    /** Prepares every stage for the host format; allocates. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** Clears every stage's state; frees nothing. */
+    void reset();
+
     /** Reported latency of the active oversampler, in host-rate samples. */
     int activeLatencySamples() const;
 

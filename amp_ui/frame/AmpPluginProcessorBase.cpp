@@ -112,10 +112,7 @@ void AmpPluginProcessorBase::prepareToPlay (double sampleRate, int maximumExpect
     updateCommonParameters();
     updateEngineParameters();
 
-    chain.input.prepare (rate);
-    chain.host.prepare (spec);
-    chain.cabinet.prepare (spec);
-    chain.post.prepare (spec);
+    chain.prepare (spec);
     chain.cabinet.waitForInstalls (installWaitOnPrepareMs);
 
     setLatencySamples (chain.activeLatencySamples());
@@ -123,10 +120,7 @@ void AmpPluginProcessorBase::prepareToPlay (double sampleRate, int maximumExpect
 
 void AmpPluginProcessorBase::releaseResources()
 {
-    chain.input.clearGate();
-    chain.host.reset();
-    chain.cabinet.reset();
-    chain.post.reset();
+    chain.reset();
 }
 
 void AmpPluginProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -152,8 +146,8 @@ void AmpPluginProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     // Never more channels than the bank and filters were prepared for, and never a piece longer
     // than the prepared block: hosts do send longer blocks.
-    const auto numChannels = std::min ({ maximumChannels, outputChannels, buffer.getNumChannels(), (int) chain.host.baseSpec.numChannels });
-    const auto pieceLength = (int) chain.host.baseSpec.maximumBlockSize;
+    const auto numChannels = std::min ({ maximumChannels, outputChannels, buffer.getNumChannels(), (int) chain.host.getPreparedSpec().numChannels });
+    const auto pieceLength = (int) chain.host.getPreparedSpec().maximumBlockSize;
 
     if (numChannels > 0)
     {
@@ -236,10 +230,10 @@ void AmpPluginProcessorBase::updateCommonParameters()
         chain.input.setThresholdDb (read (gateThresholdParameter));
 
     if (osFactorParameter != nullptr)
-        chain.host.requestedFactor.store (choiceIndex (read (osFactorParameter), EngineHost::factorCount), std::memory_order_relaxed);
+        chain.host.requestFactor (choiceIndex (read (osFactorParameter), EngineHost::factorCount));
 
     if (osModeParameter != nullptr)
-        chain.host.requestedMode.store (choiceIndex (read (osModeParameter), EngineHost::modeCount), std::memory_order_relaxed);
+        chain.host.requestMode (choiceIndex (read (osModeParameter), EngineHost::modeCount));
 
     if (cabBypassParameter != nullptr)
         chain.cabinet.setBypassed (read (cabBypassParameter) >= switchOnThreshold);
@@ -282,8 +276,8 @@ int AmpPluginProcessorBase::requestedLatencySamples() const
 {
     // The choice as the parameters hold it now, which the audio thread switches to at its next
     // block: a host never keeps the latency of the previous choice.
-    const auto mode = osModeParameter != nullptr ? choiceIndex (osModeParameter->load(), EngineHost::modeCount) : chain.host.activeMode.load();
-    const auto factor = osFactorParameter != nullptr ? choiceIndex (osFactorParameter->load(), EngineHost::factorCount) : chain.host.activeFactor.load();
+    const auto mode = osModeParameter != nullptr ? choiceIndex (osModeParameter->load(), EngineHost::modeCount) : chain.host.getActiveMode();
+    const auto factor = osFactorParameter != nullptr ? choiceIndex (osFactorParameter->load(), EngineHost::factorCount) : chain.host.getActiveFactor();
     return chain.host.latencySamplesFor (mode, factor);
 }
 
