@@ -34,7 +34,7 @@ Layout TarnelAmpProcessor::createParameterLayout()
 
 void TarnelAmpProcessor::updateEngineParameters()
 {
-    auto* engine = chain.engine.get();
+    auto* engine = getEngine();
 
     if (engine == nullptr)
         return;

@@ -387,9 +387,8 @@ void AmpEditorBase::paintPanels (juce::Graphics& g)
 
 void AmpEditorBase::timerCallback()
 {
-    const auto& loader = ampProcessor.chain.cabinet;
-    showStatus (irAStatusLabel, "IR A: ", CabinetStatus::read (loader, Slot::A));
-    showStatus (irBStatusLabel, "IR B: ", CabinetStatus::read (loader, Slot::B));
+    showStatus (irAStatusLabel, "IR A: ", ampProcessor.getCabinetStatus (Slot::A));
+    showStatus (irBStatusLabel, "IR B: ", ampProcessor.getCabinetStatus (Slot::B));
     repaint (meterRepaintArea);
 }
 
@@ -405,6 +404,6 @@ void AmpEditorBase::loadChosenFile (Slot slot, const juce::File& chosen)
 {
     // A cancel gives an empty file; a directory or a vanished path is not a file either.
     if (chosen.existsAsFile())
-        ampProcessor.chain.cabinet.requestFileIR (slot, chosen);
+        ampProcessor.loadCabinetFile (slot, chosen);
 }
 } // namespace amp_ui

@@ -254,6 +254,24 @@ void AmpPluginProcessorBase::updateCommonParameters()
         chain.post.setOutputDb (read (outputLevelParameter));
 }
 
+void AmpPluginProcessorBase::loadCabinetFile (Slot slot, const juce::File& file)
+{
+    chain.cabinet.requestFileIR (slot, file);
+}
+
+CabinetStatus AmpPluginProcessorBase::getCabinetStatus (Slot slot) const
+{
+    const auto& loader = chain.cabinet;
+    CabinetStatus status;
+    status.name = loader.getSlotName (slot);
+    status.fileName = loader.getSlotFile (slot).getFileName();
+    status.problem = loader.getSlotFileProblem (slot);
+    status.loading = loader.isSlotLoading (slot);
+    status.sourceRate = loader.getSlotSourceRate (slot);
+    status.playbackRate = loader.getSlotPlaybackRate (slot);
+    return status;
+}
+
 void AmpPluginProcessorBase::parameterChanged (const juce::String& parameterID, float newValue)
 {
     if (parameterID == params::irAStock.id)
