@@ -1,6 +1,6 @@
 #include "amp_ui/editor/AmpEditorBase.h"
 #include "plugin/TarnelAmpProcessor.h"
-#include "plugin/TarnelParameterIds.h"
+#include "plugin/TarnelParameters.h"
 
 namespace
 {
@@ -26,12 +26,12 @@ const char* const subtitle = "EL84 Class-A Crunch  \xe2\x80\xa2  Pentode / Dual-
 juce::AudioProcessorEditor* TarnelAmpProcessor::createEditor()
 {
     const std::vector<amp_ui::AmpKnobSpec> specs {
-        { tarnel_ids::channel, "PREAMP", false, true },
-        { tarnel_ids::gain, "GAIN", false, false },
-        { tarnel_ids::bass, "BASS", false, false },
-        { tarnel_ids::treble, "TREBLE", false, false },
-        { tarnel_ids::topCut, "TOP CUT", false, false },
-        { tarnel_ids::master, "MASTER", false, false },
+        { tarnel_parameters::channel.id, "PREAMP", false, true },
+        { tarnel_parameters::gain.id, "GAIN", false, false },
+        { tarnel_parameters::bass.id, "BASS", false, false },
+        { tarnel_parameters::treble.id, "TREBLE", false, false },
+        { tarnel_parameters::topCut.id, "TOP CUT", false, false },
+        { tarnel_parameters::master.id, "MASTER", false, false },
     };
 
     return new amp_ui::AmpEditorBase (*this, "EMBERLODE", juce::String (juce::CharPointer_UTF8 (subtitle)), tarnelTheme, specs);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "amp_ui/frame/AmpPluginProcessorBase.h"
+#include "plugin/TarnelParameters.h"
+
+#include <array>
 
 /** The concrete amplifier: a class-A EL84 amp with two preamp channels, on the shared frame. */
 class TarnelAmpProcessor final : public amp_ui::AmpPluginProcessorBase
@@ -16,11 +19,7 @@ public:
 
 private:
     std::atomic<float>* channelParameter = nullptr;
-    std::atomic<float>* gainParameter = nullptr;
-    std::atomic<float>* bassParameter = nullptr;
-    std::atomic<float>* trebleParameter = nullptr;
-    std::atomic<float>* topCutParameter = nullptr;
-    std::atomic<float>* masterParameter = nullptr;
+    std::array<std::atomic<float>*, tarnel_parameters::knobs.size()> knobParameters {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnelAmpProcessor)
 };

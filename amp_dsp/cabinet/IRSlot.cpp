@@ -1,5 +1,6 @@
 #include "amp_dsp/cabinet/IRSlot.h"
 
+#include "amp_dsp/EngineRate.h"
 #include "amp_dsp/RaisedCosine.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@ namespace amp_dsp
 {
 namespace
 {
-static constexpr int initialSourceRate = 48000;
+static constexpr int initialSourceRate = (int) fallbackRate;
 static constexpr int crossfadeMs = 20;
 static constexpr int minimumCrossfadeSamples = 64;
 static constexpr double msPerSecond = 1000.0;

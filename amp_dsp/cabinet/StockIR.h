@@ -1,9 +1,15 @@
 #pragma once
 
+#include <array>
+
 namespace amp_dsp
 {
+/** The built-in cabinets' names in choice order: the stock parameters' choice texts and the slots'
+    display names. Hosts save a choice by its index, so the order is fixed. */
+inline constexpr std::array<const char*, 3> stockIRNames { "1x12 Open Ceramic", "1x12 Open Alnico", "4x12 Closed Heavy" };
+
 /** Number of built-in cabinets; valid indices are 0 to stockIRCount - 1. */
-static constexpr int stockIRCount = 3;
+static constexpr int stockIRCount = (int) stockIRNames.size();
 
 /** One built-in cabinet: its choice index, names and the complete embedded WAV file. */
 struct StockIR

@@ -22,13 +22,23 @@ int fadeSamples (double sampleRate, double seconds)
     return juce::jmax (minimumFadeSamples, (int) std::floor (sampleRate * seconds));
 }
 
-/** Oversampling factor for a factor index: 2 for "2x", 8 for "8x", 4 for anything else. */
+/** Oversampling factor for a factor index; an index outside the choices gives the default's. */
 int oversamplingFactor (int factorIndex)
 {
-    if (factorIndex == 0)
-        return 2;
+    const auto& choice = chain_parameters::osFactor;
+    const auto index = juce::isPositiveAndBelow (factorIndex, choice.count) ? factorIndex : choice.defaultIndex;
+    return chain_parameters::oversamplingFactors[(size_t) index];
+}
 
-    return factorIndex == 2 ? 8 : 4;
+/** Number of 2x half-band stages that make up an oversampling factor. */
+size_t halfBandStages (int factor)
+{
+    size_t stages = 0;
+
+    for (auto rest = factor; rest > 1; rest /= 2)
+        ++stages;
+
+    return stages;
 }
 
 int bankIndex (int mode, int factor) { return mode * EngineHost::factorCount + factor; }
@@ -57,7 +67,7 @@ void EngineHost::prepare (const juce::dsp::ProcessSpec& spec)
             auto& entry = oversamplers[(size_t) bankIndex (mode, factor)];
             constexpr bool maximumQuality = true, integerLatency = false;
             entry = std::make_unique<juce::dsp::Oversampling<float>> (juce::jmax ((juce::uint32) 1, spec.numChannels),
-                                                                       (size_t) (factor + 1),
+                                                                       halfBandStages (oversamplingFactor (factor)),
                                                                        filterTypeFor (mode),
                                                                        maximumQuality,
                                                                        integerLatency);

@@ -1,13 +1,9 @@
 #include "amp_dsp/chain/InputStage.h"
 
-#include "amp_dsp/chain/ParameterClamp.h"
-
 namespace amp_ui
 {
 namespace
 {
-constexpr float minGainDb = -24.0f, maxGainDb = 24.0f;
-constexpr float minThresholdDb = -80.0f, maxThresholdDb = -20.0f;
 constexpr float hysteresisDb = 4.0f;
 constexpr double gainRampSeconds = 0.015;
 constexpr double attackSeconds = 0.001, releaseSeconds = 0.040;
@@ -24,13 +20,13 @@ float onePoleCoefficient (double rate, double seconds)
 
 void InputStage::setInputGainDb (float dB)
 {
-    inputGainDb = clampParameter (dB, minGainDb, maxGainDb);
+    inputGainDb = chain_parameters::inputGain.clamp (dB);
     inputGainSmoothed.setTargetValue (juce::Decibels::decibelsToGain (inputGainDb));
 }
 
 void InputStage::setThresholdDb (float dB)
 {
-    thresholdDb = clampParameter (dB, minThresholdDb, maxThresholdDb);
+    thresholdDb = chain_parameters::gateThreshold.clamp (dB);
     openThreshold = juce::Decibels::decibelsToGain (thresholdDb);
     closeThreshold = juce::Decibels::decibelsToGain (thresholdDb - hysteresisDb);
 }

@@ -1,19 +1,23 @@
 #pragma once
 
+#include "amp_dsp/EngineRate.h"
+#include "amp_dsp/chain/ChainParameters.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 namespace amp_ui
 {
 /** Input gain and a linked noise gate (one detector for all channels, 4 dB hysteresis, hold). */
-struct InputStage
+class InputStage
 {
+public:
     /** At this threshold or below the gate is switched off: the bottom of the range means no gate. */
     static constexpr float gateOffAtOrBelowDb = -79.5f;
 
-    /** Takes the gain in dB (clamped to -24..24) as the target of the 15 ms gain ramp. */
+    /** Takes the gain in dB (clamped to the parameter's range) as the target of the 15 ms gain ramp. */
     void setInputGainDb (float dB);
 
-    /** Takes the gate threshold in dB (clamped to -80..-20); the gate closes 4 dB below it. */
+    /** Takes the gate threshold in dB (clamped to the parameter's range); the gate closes 4 dB below it. */
     void setThresholdDb (float dB);
 
     /** Sets the time constants for the rate and starts from an open gate with no ramp pending. */
@@ -26,9 +30,24 @@ struct InputStage
         input sample becomes 0. */
     void process (const juce::dsp::AudioBlock<float>& block);
 
-    double sampleRate = 48000.0;
-    float inputGainDb = 0.0f;
-    float thresholdDb = -80.0f;
+    /** Whether the gate is open (or holding) after the last sample. */
+    bool isGateOpen() const { return gateOpen; }
+
+    /** The gate's gain after the last sample: 1 open, 0 closed, between them while it moves. */
+    float getGateGain() const { return gateGain; }
+
+    /** The detector's level after the last sample. */
+    float getEnvelope() const { return envelope; }
+
+    /** How long the gate stays open after the level falls below the close threshold, in samples. */
+    int getHoldSamples() const { return holdSamples; }
+
+private:
+    void advanceGate (float peak);
+
+    double sampleRate = amp_dsp::fallbackRate;
+    float inputGainDb = chain_parameters::inputGain.defaultValue;
+    float thresholdDb = chain_parameters::gateThreshold.defaultValue;
     float openThreshold = 1.0e-4f;
     float closeThreshold = 6.3e-5f;
     juce::SmoothedValue<float> inputGainSmoothed { 0.0f };
@@ -41,8 +60,5 @@ struct InputStage
     float gateGain = 1.0f;
     int holdCounter = 0;
     bool gateOpen = true;
-
-private:
-    void advanceGate (float peak);
 };
 } // namespace amp_ui

@@ -1,14 +1,9 @@
 #include "amp_dsp/chain/PostStage.h"
 
-#include "amp_dsp/chain/ParameterClamp.h"
-
 namespace amp_ui
 {
 namespace
 {
-constexpr float minHighPassHz = 40.0f, maxHighPassHz = 200.0f;
-constexpr float minLowPassHz = 3000.0f, maxLowPassHz = 18000.0f;
-constexpr float minOutputDb = -24.0f, maxOutputDb = 24.0f;
 constexpr float dcBlockerHz = 12.0f;
 constexpr float butterworthResonance = 0.70710678f; // 1 / sqrt 2
 constexpr double cutoffGlideSeconds = 0.02, gainRampSeconds = 0.015;
@@ -22,19 +17,19 @@ constexpr size_t highPassLag = 1, lowPassLag = 2;
 
 void PostStage::setHighPassHz (float hz)
 {
-    hpfHz = clampParameter (hz, minHighPassHz, maxHighPassHz);
+    hpfHz = chain_parameters::postHpf.clamp (hz);
     hpfSmoothed.setTargetValue (hpfHz);
 }
 
 void PostStage::setLowPassHz (float hz)
 {
-    lpfHz = clampParameter (hz, minLowPassHz, maxLowPassHz);
+    lpfHz = chain_parameters::postLpf.clamp (hz);
     lpfSmoothed.setTargetValue (lpfHz);
 }
 
 void PostStage::setOutputDb (float dB)
 {
-    outputDb = clampParameter (dB, minOutputDb, maxOutputDb);
+    outputDb = chain_parameters::outputLevel.clamp (dB);
     outputGain.setTargetValue (juce::Decibels::decibelsToGain (outputDb));
 }
 

@@ -1,17 +1,35 @@
 #include "amp_dsp/chain/SignalChain.h"
 
+#include "amp_dsp/chain/ChainParameters.h"
+
 namespace amp_ui
 {
 SignalChain::SignalChain (std::unique_ptr<amp_dsp::AmpEngine> ampEngine) : engine (std::move (ampEngine))
 {
-    host.engine = engine.get();
-    cabinet.requestStockIR (amp_dsp::DualIRLoader::Slot::A, initialStockA);
-    cabinet.requestStockIR (amp_dsp::DualIRLoader::Slot::B, initialStockB);
+    host.setEngine (engine.get());
+    cabinet.requestStockIR (amp_dsp::DualIRLoader::Slot::A, chain_parameters::irAStock.defaultIndex);
+    cabinet.requestStockIR (amp_dsp::DualIRLoader::Slot::B, chain_parameters::irBStock.defaultIndex);
+}
+
+void SignalChain::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    input.prepare (spec.sampleRate);
+    host.prepare (spec);
+    cabinet.prepare (spec);
+    post.prepare (spec);
+}
+
+void SignalChain::reset()
+{
+    input.clearGate();
+    host.reset();
+    cabinet.reset();
+    post.reset();
 }
 
 int SignalChain::activeLatencySamples() const
 {
-    return host.latencySamplesFor (host.activeMode.load(), host.activeFactor.load());
+    return host.latencySamplesFor (host.getActiveMode(), host.getActiveFactor());
 }
 
 void SignalChain::process (const juce::dsp::AudioBlock<float>& block)

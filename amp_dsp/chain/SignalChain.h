@@ -14,8 +14,15 @@ namespace amp_ui
     destruction order in reverse: post stage, cabinet, oversamplers, then the engine. */
 struct SignalChain
 {
-    /** Takes ownership of the engine (which may be null) and asks the cabinet for its defaults. */
+    /** Takes ownership of the engine (which may be null) and asks the cabinet for the stock
+        parameters' defaults. */
     explicit SignalChain (std::unique_ptr<amp_dsp::AmpEngine> ampEngine);
+
+    /** Prepares every stage for the host format; allocates. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** Clears every stage's state; frees nothing. */
+    void reset();
 
     /** Reported latency of the active oversampler, in host-rate samples. */
     int activeLatencySamples() const;
@@ -25,8 +32,6 @@ struct SignalChain
     void process (const juce::dsp::AudioBlock<float>& block);
 
     std::unique_ptr<amp_dsp::AmpEngine> engine;
-    int initialStockA = 1;
-    int initialStockB = 0;
     InputStage input;
     EngineHost host;
     amp_dsp::DualIRLoader cabinet;

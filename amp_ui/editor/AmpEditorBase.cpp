@@ -2,7 +2,7 @@
 
 #include "amp_ui/editor/AmpFonts.h"
 #include "amp_ui/editor/CabinetStatusLine.h"
-#include "amp_ui/frame/CommonParameterIds.h"
+#include "amp_dsp/chain/ChainParameters.h"
 #include "amp_dsp/chain/InputStage.h"
 #include "amp_ui/editor/ValueBoxText.h"
 
@@ -10,12 +10,10 @@ namespace amp_ui
 {
 namespace
 {
+namespace params = chain_parameters;
+
 constexpr int editorWidth = 940, editorHeight = 560;
 constexpr int statusRefreshMs = 50;
-
-const juce::StringArray oversamplingItems { "2x", "4x", "8x" };
-const juce::StringArray aaFilterItems { "IIR (Min-Phase)", "Linear Phase" };
-const juce::StringArray stockCabinetItems { "1x12 Open Ceramic", "1x12 Open Alnico", "4x12 Closed Heavy" };
 
 // Text colours and sizes.
 const juce::Colour captionColour { 0xff9aa5b1 };
@@ -114,23 +112,23 @@ AmpEditorBase::AmpEditorBase (AmpPluginProcessorBase& processorToEdit,
     oversamplingLabel.setText ("OVERSAMPLING", juce::dontSendNotification);
     styleCaptionLabel (oversamplingLabel);
     addAndMakeVisible (oversamplingLabel);
-    addComboBox (oversamplingBox, oversamplingItems, ids::osFactor, oversamplingAttachment);
-    addComboBox (aaFilterBox, aaFilterItems, ids::osMode, aaFilterAttachment);
+    addComboBox (oversamplingBox, params::osFactor.id, oversamplingAttachment);
+    addComboBox (aaFilterBox, params::osMode.id, aaFilterAttachment);
 
     for (const auto& spec : knobs)
         addAmpControl (spec);
 
-    addKnob (frameKnobs, ids::inputGain, "INPUT", juce::Colours::white);
-    addKnob (frameKnobs, ids::gateThreshold, "GATE", juce::Colours::white, InputStage::gateOffAtOrBelowDb);
-    addKnob (frameKnobs, ids::postHpf, "POST HPF", juce::Colours::white);
-    addKnob (frameKnobs, ids::postLpf, "POST LPF", juce::Colours::white);
-    addKnob (frameKnobs, ids::outputLevel, "OUTPUT", juce::Colours::white);
+    addKnob (frameKnobs, params::inputGain.id, "INPUT", juce::Colours::white);
+    addKnob (frameKnobs, params::gateThreshold.id, "GATE", juce::Colours::white, InputStage::gateOffAtOrBelowDb);
+    addKnob (frameKnobs, params::postHpf.id, "POST HPF", juce::Colours::white);
+    addKnob (frameKnobs, params::postLpf.id, "POST LPF", juce::Colours::white);
+    addKnob (frameKnobs, params::outputLevel.id, "OUTPUT", juce::Colours::white);
 
-    addToggleButton (cabBypassButton, "CAB BYPASS", ids::cabBypass, cabBypassAttachment);
-    addToggleButton (phaseInvertButton, "PHASE INV B", ids::irPhaseInvert, phaseInvertAttachment);
+    addToggleButton (cabBypassButton, "CAB BYPASS", params::cabBypass.id, cabBypassAttachment);
+    addToggleButton (phaseInvertButton, "PHASE INV B", params::irPhaseInvert.id, phaseInvertAttachment);
 
-    addComboBox (irAStockBox, stockCabinetItems, ids::irAStock, irAStockAttachment);
-    addComboBox (irBStockBox, stockCabinetItems, ids::irBStock, irBStockAttachment);
+    addComboBox (irAStockBox, params::irAStock.id, irAStockAttachment);
+    addComboBox (irBStockBox, params::irBStock.id, irBStockAttachment);
 
     loadIrAButton.setButtonText ("Load IR A WAV...");
     loadIrAButton.onClick = [this] { browseForWav (Slot::A); };
@@ -152,7 +150,7 @@ AmpEditorBase::AmpEditorBase (AmpPluginProcessorBase& processorToEdit,
     blendSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     blendSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, blendTextBoxWidth, textBoxHeight);
     addAndMakeVisible (blendSlider);
-    blendAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (ampProcessor.apvts, ids::irBlend, blendSlider);
+    blendAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (ampProcessor.apvts, params::irBlend.id, blendSlider);
 
     // Installed once the controls exist: a slider copies its text box colours when it builds the box,
     // and only a look-and-feel change reaches the boxes already built.
@@ -193,13 +191,7 @@ void AmpEditorBase::addAmpChoice (const AmpKnobSpec& spec)
     control->label.setFont (ampFont (controlCaptionHeight, juce::Font::bold));
     addAndMakeVisible (control->label);
 
-    // A parameter that is missing or not a choice leaves the box empty but still attached.
-    juce::StringArray items;
-
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ampProcessor.apvts.getParameter (spec.paramId)))
-        items = choice->choices;
-
-    addComboBox (control->box, items, spec.paramId, control->attachment);
+    addComboBox (control->box, spec.paramId, control->attachment);
     ampChoices.push_back (std::move (control));
 }
 
@@ -229,11 +221,15 @@ void AmpEditorBase::addKnob (KnobList& list,
     list.push_back (std::move (control));
 }
 
-void AmpEditorBase::addComboBox (juce::ComboBox& box, const juce::StringArray& items, const juce::String& paramId,
+void AmpEditorBase::addComboBox (juce::ComboBox& box, const juce::String& paramId,
                                  std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>& attachment)
 {
-    // Item IDs start at 1 and follow the parameter's choice order: the attachment selects by position.
-    box.addItemList (items, 1);
+    // The items are the parameter's own choices; item IDs start at 1 and follow the choice order,
+    // since the attachment selects by position. A parameter that is missing or not a choice leaves
+    // the box empty but still attached.
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ampProcessor.apvts.getParameter (paramId)))
+        box.addItemList (choice->choices, 1);
+
     addAndMakeVisible (box);
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (ampProcessor.apvts, paramId, box);
 }
@@ -391,9 +387,8 @@ void AmpEditorBase::paintPanels (juce::Graphics& g)
 
 void AmpEditorBase::timerCallback()
 {
-    const auto& loader = ampProcessor.chain.cabinet;
-    showStatus (irAStatusLabel, "IR A: ", CabinetStatus::read (loader, Slot::A));
-    showStatus (irBStatusLabel, "IR B: ", CabinetStatus::read (loader, Slot::B));
+    showStatus (irAStatusLabel, "IR A: ", ampProcessor.getCabinetStatus (Slot::A));
+    showStatus (irBStatusLabel, "IR B: ", ampProcessor.getCabinetStatus (Slot::B));
     repaint (meterRepaintArea);
 }
 
@@ -409,6 +404,6 @@ void AmpEditorBase::loadChosenFile (Slot slot, const juce::File& chosen)
 {
     // A cancel gives an empty file; a directory or a vanished path is not a file either.
     if (chosen.existsAsFile())
-        ampProcessor.chain.cabinet.requestFileIR (slot, chosen);
+        ampProcessor.loadCabinetFile (slot, chosen);
 }
 } // namespace amp_ui

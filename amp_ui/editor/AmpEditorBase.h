@@ -73,7 +73,7 @@ private:
                   const juce::String& caption,
                   juce::Colour textColour,
                   std::optional<float> offAtOrBelow = std::nullopt);
-    void addComboBox (juce::ComboBox& box, const juce::StringArray& items, const juce::String& paramId,
+    void addComboBox (juce::ComboBox& box, const juce::String& paramId,
                       std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>& attachment);
     void addToggleButton (juce::TextButton& button, const juce::String& text, const juce::String& paramId,
                           std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>& attachment);

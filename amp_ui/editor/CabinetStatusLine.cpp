@@ -44,18 +44,6 @@ juce::String fitted (const juce::String& head, const juce::String& name, const j
 }
 } // namespace
 
-CabinetStatus CabinetStatus::read (const amp_dsp::DualIRLoader& loader, amp_dsp::DualIRLoader::Slot slot)
-{
-    CabinetStatus status;
-    status.name = loader.getSlotName (slot);
-    status.fileName = loader.getSlotFile (slot).getFileName();
-    status.problem = loader.getSlotFileProblem (slot);
-    status.loading = loader.isSlotLoading (slot);
-    status.sourceRate = loader.getSlotSourceRate (slot);
-    status.playbackRate = loader.getSlotPlaybackRate (slot);
-    return status;
-}
-
 juce::String cabinetStatusText (const juce::String& prefix, const CabinetStatus& status, const juce::Font& font, float width)
 {
     switch (status.problem)

@@ -1,6 +1,8 @@
 #include "amp_ui/frame/AmpPluginProcessorBase.h"
 
-#include "amp_ui/frame/CommonParameterIds.h"
+#include "amp_dsp/EngineRate.h"
+#include "amp_dsp/chain/ChainParameters.h"
+#include "amp_ui/frame/ParameterFactory.h"
 #include "amp_ui/frame/StateSanitiser.h"
 
 #include <algorithm>
@@ -12,10 +14,9 @@ namespace
 {
 using Slot = amp_dsp::DualIRLoader::Slot;
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
+namespace params = chain_parameters;
 
-constexpr int parameterVersion = 1;
 constexpr double tailSeconds = 2.5;
-constexpr double lowestUsableRate = 1000.0, fallbackRate = 48000.0;
 constexpr int minimumBlockSize = 64;
 constexpr int maximumChannels = 2;
 constexpr float switchOnThreshold = 0.5f;
@@ -26,38 +27,12 @@ constexpr int installWaitOnPrepareMs = 2000;
 // every time; the bound keeps a worker that never finishes from stalling the export for good.
 constexpr int installWaitOfflineMs = 10000;
 
+// Changes the audio thread cannot act on by itself: a cabinet to decode, a latency to report.
+constexpr const char* listenedParameterIds[] = { params::irAStock.id, params::irBStock.id, params::osFactor.id, params::osMode.id };
+
 const juce::Identifier stateType { "VELLUMAR_STATE" };
 const juce::Identifier irAPathProperty { "irAPath" };
 const juce::Identifier irBPathProperty { "irBPath" };
-
-const juce::StringArray stockCabinetNames { "1x12 Open Ceramic", "1x12 Open Alnico", "4x12 Closed Heavy" };
-
-void addFloat (Layout& layout, const char* id, const char* name, juce::NormalisableRange<float> range, float defaultValue, const char* label = nullptr)
-{
-    auto attributes = juce::AudioParameterFloatAttributes();
-
-    if (label != nullptr)
-        attributes = attributes.withLabel (label);
-
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, parameterVersion }, name, range, defaultValue, attributes));
-}
-
-void addChoice (Layout& layout, const char* id, const char* name, const juce::StringArray& choices, int defaultIndex)
-{
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, parameterVersion }, name, choices, defaultIndex));
-}
-
-void addSwitch (Layout& layout, const char* id, const char* name)
-{
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, parameterVersion }, name, false));
-}
-
-juce::NormalisableRange<float> rangeCentredOn (float start, float end, float interval, float centre)
-{
-    juce::NormalisableRange<float> range (start, end, interval);
-    range.setSkewForCentre (centre);
-    return range;
-}
 
 /** A choice parameter's item index, truncated and kept inside the list. */
 int choiceIndex (float value, int count)
@@ -83,20 +58,20 @@ AmpPluginProcessorBase::AmpPluginProcessorBase (const juce::String& name, Layout
       aliveFlag (std::make_shared<std::atomic<bool>> (true)),
       latencyNotifier (aliveFlag, [this] { updateReportedLatency(); })
 {
-    inputGainParameter = apvts.getRawParameterValue (ids::inputGain);
-    gateThresholdParameter = apvts.getRawParameterValue (ids::gateThreshold);
-    osFactorParameter = apvts.getRawParameterValue (ids::osFactor);
-    osModeParameter = apvts.getRawParameterValue (ids::osMode);
-    cabBypassParameter = apvts.getRawParameterValue (ids::cabBypass);
-    irBlendParameter = apvts.getRawParameterValue (ids::irBlend);
-    irPhaseInvertParameter = apvts.getRawParameterValue (ids::irPhaseInvert);
-    irAStockParameter = apvts.getRawParameterValue (ids::irAStock);
-    irBStockParameter = apvts.getRawParameterValue (ids::irBStock);
-    postHpfParameter = apvts.getRawParameterValue (ids::postHpf);
-    postLpfParameter = apvts.getRawParameterValue (ids::postLpf);
-    outputLevelParameter = apvts.getRawParameterValue (ids::outputLevel);
+    inputGainParameter = apvts.getRawParameterValue (params::inputGain.id);
+    gateThresholdParameter = apvts.getRawParameterValue (params::gateThreshold.id);
+    osFactorParameter = apvts.getRawParameterValue (params::osFactor.id);
+    osModeParameter = apvts.getRawParameterValue (params::osMode.id);
+    cabBypassParameter = apvts.getRawParameterValue (params::cabBypass.id);
+    irBlendParameter = apvts.getRawParameterValue (params::irBlend.id);
+    irPhaseInvertParameter = apvts.getRawParameterValue (params::irPhaseInvert.id);
+    irAStockParameter = apvts.getRawParameterValue (params::irAStock.id);
+    irBStockParameter = apvts.getRawParameterValue (params::irBStock.id);
+    postHpfParameter = apvts.getRawParameterValue (params::postHpf.id);
+    postLpfParameter = apvts.getRawParameterValue (params::postLpf.id);
+    outputLevelParameter = apvts.getRawParameterValue (params::outputLevel.id);
 
-    for (const auto* id : { ids::irAStock, ids::irBStock, ids::osFactor, ids::osMode })
+    for (const auto* id : listenedParameterIds)
         apvts.addParameterListener (id, this);
 }
 
@@ -104,31 +79,31 @@ AmpPluginProcessorBase::~AmpPluginProcessorBase()
 {
     aliveFlag->store (false);
 
-    for (const auto* id : { ids::irAStock, ids::irBStock, ids::osFactor, ids::osMode })
+    for (const auto* id : listenedParameterIds)
         apvts.removeParameterListener (id, this);
 }
 
 void AmpPluginProcessorBase::addCommonParameters (Layout& layout)
 {
-    addFloat (layout, ids::inputGain, "Input Gain", { -24.0f, 24.0f, 0.1f }, 0.0f, "dB");
-    addFloat (layout, ids::gateThreshold, "Noise Gate", { -80.0f, -20.0f, 0.5f }, -80.0f, "dB");
-    addChoice (layout, ids::osFactor, "Oversampling", { "2x", "4x", "8x" }, 1);
-    addChoice (layout, ids::osMode, "AA Filter", { "IIR (Min-Phase)", "Linear Phase" }, 0);
-    addSwitch (layout, ids::cabBypass, "Cab Bypass");
-    addFloat (layout, ids::irBlend, "IR Blend", { 0.0f, 1.0f, 0.001f }, 0.0f);
-    addSwitch (layout, ids::irPhaseInvert, "IR B Phase Invert");
-    addChoice (layout, ids::irAStock, "IR A Stock Cab", stockCabinetNames, 1);
-    addChoice (layout, ids::irBStock, "IR B Stock Cab", stockCabinetNames, 0);
-    addFloat (layout, ids::postHpf, "Post HPF", rangeCentredOn (40.0f, 200.0f, 0.5f, 90.0f), 80.0f, "Hz");
-    addFloat (layout, ids::postLpf, "Post LPF", rangeCentredOn (3000.0f, 18000.0f, 10.0f, 8000.0f), 12000.0f, "Hz");
-    addFloat (layout, ids::outputLevel, "Output", { -24.0f, 24.0f, 0.1f }, 0.0f, "dB");
+    amp_ui::addParameter (layout, params::inputGain);
+    amp_ui::addParameter (layout, params::gateThreshold);
+    amp_ui::addParameter (layout, params::osFactor);
+    amp_ui::addParameter (layout, params::osMode);
+    amp_ui::addParameter (layout, params::cabBypass);
+    amp_ui::addParameter (layout, params::irBlend);
+    amp_ui::addParameter (layout, params::irPhaseInvert);
+    amp_ui::addParameter (layout, params::irAStock);
+    amp_ui::addParameter (layout, params::irBStock);
+    amp_ui::addParameter (layout, params::postHpf);
+    amp_ui::addParameter (layout, params::postLpf);
+    amp_ui::addParameter (layout, params::outputLevel);
 }
 
 const juce::String AmpPluginProcessorBase::getName() const { return pluginName; }
 
 void AmpPluginProcessorBase::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    const auto rate = sampleRate > lowestUsableRate ? sampleRate : fallbackRate;
+    const auto rate = amp_dsp::trustedRate (sampleRate);
     const auto channels = juce::jlimit (1, maximumChannels, getTotalNumOutputChannels());
     const juce::dsp::ProcessSpec spec { rate,
                                         (juce::uint32) juce::jmax (minimumBlockSize, maximumExpectedSamplesPerBlock),
@@ -137,10 +112,7 @@ void AmpPluginProcessorBase::prepareToPlay (double sampleRate, int maximumExpect
     updateCommonParameters();
     updateEngineParameters();
 
-    chain.input.prepare (rate);
-    chain.host.prepare (spec);
-    chain.cabinet.prepare (spec);
-    chain.post.prepare (spec);
+    chain.prepare (spec);
     chain.cabinet.waitForInstalls (installWaitOnPrepareMs);
 
     setLatencySamples (chain.activeLatencySamples());
@@ -148,10 +120,7 @@ void AmpPluginProcessorBase::prepareToPlay (double sampleRate, int maximumExpect
 
 void AmpPluginProcessorBase::releaseResources()
 {
-    chain.input.clearGate();
-    chain.host.reset();
-    chain.cabinet.reset();
-    chain.post.reset();
+    chain.reset();
 }
 
 void AmpPluginProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -177,8 +146,8 @@ void AmpPluginProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     // Never more channels than the bank and filters were prepared for, and never a piece longer
     // than the prepared block: hosts do send longer blocks.
-    const auto numChannels = std::min ({ maximumChannels, outputChannels, buffer.getNumChannels(), (int) chain.host.baseSpec.numChannels });
-    const auto pieceLength = (int) chain.host.baseSpec.maximumBlockSize;
+    const auto numChannels = std::min ({ maximumChannels, outputChannels, buffer.getNumChannels(), (int) chain.host.getPreparedSpec().numChannels });
+    const auto pieceLength = (int) chain.host.getPreparedSpec().maximumBlockSize;
 
     if (numChannels > 0)
     {
@@ -261,10 +230,10 @@ void AmpPluginProcessorBase::updateCommonParameters()
         chain.input.setThresholdDb (read (gateThresholdParameter));
 
     if (osFactorParameter != nullptr)
-        chain.host.requestedFactor.store (choiceIndex (read (osFactorParameter), EngineHost::factorCount), std::memory_order_relaxed);
+        chain.host.requestFactor (choiceIndex (read (osFactorParameter), EngineHost::factorCount));
 
     if (osModeParameter != nullptr)
-        chain.host.requestedMode.store (choiceIndex (read (osModeParameter), EngineHost::modeCount), std::memory_order_relaxed);
+        chain.host.requestMode (choiceIndex (read (osModeParameter), EngineHost::modeCount));
 
     if (cabBypassParameter != nullptr)
         chain.cabinet.setBypassed (read (cabBypassParameter) >= switchOnThreshold);
@@ -285,13 +254,31 @@ void AmpPluginProcessorBase::updateCommonParameters()
         chain.post.setOutputDb (read (outputLevelParameter));
 }
 
+void AmpPluginProcessorBase::loadCabinetFile (Slot slot, const juce::File& file)
+{
+    chain.cabinet.requestFileIR (slot, file);
+}
+
+CabinetStatus AmpPluginProcessorBase::getCabinetStatus (Slot slot) const
+{
+    const auto& loader = chain.cabinet;
+    CabinetStatus status;
+    status.name = loader.getSlotName (slot);
+    status.fileName = loader.getSlotFile (slot).getFileName();
+    status.problem = loader.getSlotFileProblem (slot);
+    status.loading = loader.isSlotLoading (slot);
+    status.sourceRate = loader.getSlotSourceRate (slot);
+    status.playbackRate = loader.getSlotPlaybackRate (slot);
+    return status;
+}
+
 void AmpPluginProcessorBase::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (parameterID == ids::irAStock)
+    if (parameterID == params::irAStock.id)
         chain.cabinet.requestStockIR (Slot::A, (int) newValue);
-    else if (parameterID == ids::irBStock)
+    else if (parameterID == params::irBStock.id)
         chain.cabinet.requestStockIR (Slot::B, (int) newValue);
-    else if (parameterID == ids::osFactor || parameterID == ids::osMode)
+    else if (parameterID == params::osFactor.id || parameterID == params::osMode.id)
         latencyNotifier.requestUpdate(); // host automation calls this on the audio thread
 }
 
@@ -307,8 +294,8 @@ int AmpPluginProcessorBase::requestedLatencySamples() const
 {
     // The choice as the parameters hold it now, which the audio thread switches to at its next
     // block: a host never keeps the latency of the previous choice.
-    const auto mode = osModeParameter != nullptr ? choiceIndex (osModeParameter->load(), EngineHost::modeCount) : chain.host.activeMode.load();
-    const auto factor = osFactorParameter != nullptr ? choiceIndex (osFactorParameter->load(), EngineHost::factorCount) : chain.host.activeFactor.load();
+    const auto mode = osModeParameter != nullptr ? choiceIndex (osModeParameter->load(), EngineHost::modeCount) : chain.host.getActiveMode();
+    const auto factor = osFactorParameter != nullptr ? choiceIndex (osFactorParameter->load(), EngineHost::factorCount) : chain.host.getActiveFactor();
     return chain.host.latencySamplesFor (mode, factor);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "amp_ui/frame/CabinetStatus.h"
 #include "amp_ui/frame/LatencyNotifier.h"
 #include "amp_dsp/chain/SignalChain.h"
 
@@ -57,8 +58,19 @@ public:
     /** Reads the twelve common parameters into the chain. */
     void updateCommonParameters();
 
+    /** Asks a cabinet slot to play a user WAV file; it is decoded off the audio thread and saved
+        with the state. */
+    void loadCabinetFile (amp_dsp::DualIRLoader::Slot slot, const juce::File& file);
+
+    /** What a cabinet slot holds now. Safe from the message thread while audio runs. */
+    CabinetStatus getCabinetStatus (amp_dsp::DualIRLoader::Slot slot) const;
+
     juce::AudioProcessorValueTreeState apvts;
     SignalChain chain;
+
+protected:
+    /** The amplifier's engine, for the parameters only the concrete amplifier knows; may be null. */
+    amp_dsp::AmpEngine* getEngine() const { return chain.engine.get(); }
 
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;

@@ -5,7 +5,7 @@
 // listener may remove another, or itself, while it is called, on either thread, also while the
 // message thread is removing one.
 #include "plugin/TarnelAmpProcessor.h"
-#include "plugin/TarnelParameterIds.h"
+#include "plugin/TarnelParameters.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
@@ -41,10 +41,10 @@ juce::AudioParameterFloat makeParameter() { return { juce::ParameterID { "level"
 TEST (RealtimeListenerList, AChangeOnAnAudioThreadReachesEveryListenerThereWithoutLockOrAllocation)
 {
     TarnelAmpProcessor processor;
-    auto& parameter = *processor.apvts.getParameter (tarnel_ids::gain);
+    auto& parameter = *processor.apvts.getParameter (tarnel_parameters::gain.id);
     RecordingListener parameterListener, stateListener;
     parameter.addListener (&parameterListener);
-    processor.apvts.addParameterListener (tarnel_ids::gain, &stateListener);
+    processor.apvts.addParameterListener (tarnel_parameters::gain.id, &stateListener);
 
     std::thread::id audioThread;
     emberlode_test::RealtimeCounts counts;
@@ -56,7 +56,7 @@ TEST (RealtimeListenerList, AChangeOnAnAudioThreadReachesEveryListenerThereWitho
     }).join();
 
     EXPECT_EQ (counts.violations(), "");
-    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue (tarnel_ids::gain)->load(), parameter.convertFrom0to1 (0.8f));
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue (tarnel_parameters::gain.id)->load(), parameter.convertFrom0to1 (0.8f));
 
     for (const auto* listener : { &parameterListener, &stateListener })
     {
@@ -67,7 +67,7 @@ TEST (RealtimeListenerList, AChangeOnAnAudioThreadReachesEveryListenerThereWitho
     EXPECT_FLOAT_EQ (parameterListener.value, 0.8f);
     EXPECT_FLOAT_EQ (stateListener.value, parameter.convertFrom0to1 (0.8f));
 
-    processor.apvts.removeParameterListener (tarnel_ids::gain, &stateListener);
+    processor.apvts.removeParameterListener (tarnel_parameters::gain.id, &stateListener);
     parameter.removeListener (&parameterListener);
 }
 

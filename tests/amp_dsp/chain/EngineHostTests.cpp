@@ -34,9 +34,9 @@ struct Prepared
 {
     explicit Prepared (int factor, int mode = 0, double sampleRate = rate)
     {
-        host.engine = &engine;
-        host.requestedFactor = factor;
-        host.requestedMode = mode;
+        host.setEngine (&engine);
+        host.requestFactor (factor);
+        host.requestMode (mode);
         host.prepare ({ sampleRate, blockSize, 1 });
     }
 
@@ -88,9 +88,9 @@ TEST (EngineHost, SwitchFadesTheOldOutputOutAndTheNewInputIn)
 
     const auto newOutput = processMono (newReference.host, fadedIn);
 
-    switched.host.requestedFactor = 2;
+    switched.host.requestFactor (2);
     const auto output = processMono (switched.host, signal);
-    EXPECT_EQ (switched.host.activeFactor.load(), 2);
+    EXPECT_EQ (switched.host.getActiveFactor(), 2);
     EXPECT_DOUBLE_EQ (switched.engine.lastSpec.sampleRate, 8.0 * rate);
 
     for (size_t i = 0; i < fadeLength; ++i)
@@ -106,15 +106,15 @@ TEST (EngineHost, FadeSpansBlocksAndHasAFloorOfThirtyTwoSamples)
 {
     Prepared prepared (1, 0, 2000.0); // 5 ms would be 10 samples
     const auto preparesBefore = prepared.engine.prepareCount;
-    prepared.host.requestedMode = 1;
+    prepared.host.requestMode (1);
 
     std::vector<float> ones (20, 1.0f);
     processMono (prepared.host, ones);
-    EXPECT_EQ (prepared.host.activeMode.load(), 0);
-    EXPECT_EQ (prepared.host.outputFade.samplesUntilSilent(), std::optional<size_t> (12));
+    EXPECT_EQ (prepared.host.getActiveMode(), 0);
+    EXPECT_EQ (prepared.host.samplesUntilSwitch(), std::optional<size_t> (12));
 
     const auto output = processMono (prepared.host, ones);
-    EXPECT_EQ (prepared.host.activeMode.load(), 1);
+    EXPECT_EQ (prepared.host.getActiveMode(), 1);
     EXPECT_EQ (prepared.engine.prepareCount, preparesBefore + 1);
     EXPECT_EQ (output[11], 0.0f);
 }
@@ -161,8 +161,8 @@ TEST (EngineHost, EveryTurnOfASwitchIsAGlide)
             {
                 if (request.atSample == start)
                 {
-                    prepared.host.requestedFactor = request.factor;
-                    prepared.host.requestedMode = request.mode;
+                    prepared.host.requestFactor (request.factor);
+                    prepared.host.requestMode (request.mode);
                 }
             }
 
@@ -175,8 +175,8 @@ TEST (EngineHost, EveryTurnOfASwitchIsAGlide)
 
         EXPECT_LT (largestStep, 0.02f);
         EXPECT_NEAR (previous, 1.0f, 1.0e-3f);
-        EXPECT_EQ (prepared.host.activeFactor.load(), c.finalFactor);
-        EXPECT_EQ (prepared.host.activeMode.load(), c.finalMode);
+        EXPECT_EQ (prepared.host.getActiveFactor(), c.finalFactor);
+        EXPECT_EQ (prepared.host.getActiveMode(), c.finalMode);
         EXPECT_EQ (prepared.engine.prepareCount, preparesBefore + c.switches);
     }
 }
@@ -192,9 +192,9 @@ TEST (EngineHost, NoFadeAfterPrepareOrResetAndNoSwitchWithoutAChange)
 
     // A reset in the middle of a fade-in (as releaseResources makes it) leaves nothing of the fade.
     Prepared atTwoTimes (0);
-    prepared.host.requestedFactor = 0;
+    prepared.host.requestFactor (0);
     processMono (prepared.host, testSignal (300));
-    ASSERT_EQ (prepared.host.activeFactor.load(), 0);
+    ASSERT_EQ (prepared.host.getActiveFactor(), 0);
     prepared.host.reset();
     atTwoTimes.host.reset();
     EXPECT_EQ (processMono (prepared.host, signal), processMono (atTwoTimes.host, signal));
@@ -226,7 +226,7 @@ TEST (EngineHost, WithoutEngineOrBankTheSignalPassesUnprocessed)
 {
     amp_ui::EngineHost unprepared;
     emberlode_test::RecordingEngine engine;
-    unprepared.engine = &engine;
+    unprepared.setEngine (&engine);
     const auto signal = testSignal (64);
     EXPECT_EQ (processMono (unprepared, signal), signal);
     EXPECT_EQ (engine.processedSamples, 0u);

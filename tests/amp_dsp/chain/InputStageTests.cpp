@@ -24,9 +24,9 @@ GateTrace runGate (amp_ui::InputStage& stage, const std::vector<float>& signal)
     {
         float* channel = &sample;
         stage.process (juce::dsp::AudioBlock<float> (&channel, 1, 1));
-        trace.open.push_back (stage.gateOpen);
-        trace.gain.push_back (stage.gateGain);
-        trace.envelope.push_back (stage.envelope);
+        trace.open.push_back (stage.isGateOpen());
+        trace.gain.push_back (stage.getGateGain());
+        trace.envelope.push_back (stage.getEnvelope());
     }
 
     return trace;
@@ -82,14 +82,14 @@ TEST (InputStageGate, ReopensOnlyAboveTheOpenThreshold)
     stage.setThresholdDb (-50.0f);
     stage.prepare (rate);
     runGate (stage, std::vector<float> ((size_t) rate, 0.0f));
-    ASSERT_FALSE (stage.gateOpen);
+    ASSERT_FALSE (stage.isGateOpen());
 
     // Between the two thresholds (-52 dB): hysteresis keeps it closed.
     runGate (stage, std::vector<float> ((size_t) rate / 4, juce::Decibels::decibelsToGain (-52.0f)));
-    EXPECT_FALSE (stage.gateOpen);
+    EXPECT_FALSE (stage.isGateOpen());
 
     runGate (stage, std::vector<float> ((size_t) rate / 4, juce::Decibels::decibelsToGain (-45.0f)));
-    EXPECT_TRUE (stage.gateOpen);
+    EXPECT_TRUE (stage.isGateOpen());
 }
 
 TEST (InputStageGate, InactiveAtItsLowestSetting)
@@ -102,7 +102,7 @@ TEST (InputStageGate, InactiveAtItsLowestSetting)
 
     EXPECT_TRUE (std::all_of (trace.open.begin(), trace.open.end(), [] (bool open) { return open; }));
     EXPECT_TRUE (std::all_of (trace.gain.begin(), trace.gain.end(), [] (float gain) { return gain == 1.0f; }));
-    EXPECT_EQ (stage.envelope, 0.0f);
+    EXPECT_EQ (stage.getEnvelope(), 0.0f);
 }
 
 TEST (InputStageGain, RampsOverFifteenMillisecondsAndClamps)

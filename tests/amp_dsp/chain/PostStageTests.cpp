@@ -36,7 +36,7 @@ amp_ui::PostStage preparedAt (double rate, float lowPassHz)
 TEST (PostStage, LowPassIsLimitedToNearlyHalfTheRate)
 {
     auto post = preparedAt (32000.0, 18000.0f);
-    EXPECT_FLOAT_EQ (post.lowPass.getCutoffFrequency(), 14400.0f);
+    EXPECT_FLOAT_EQ (post.getLowPassCutoffHz(), 14400.0f);
 
     // A 12 dB/octave low-pass at its cutoff: -3 dB.
     EXPECT_NEAR (juce::Decibels::gainToDecibels (steadyGain (post, 32000.0, 14400.0)), -3.0f, 0.3f);
@@ -45,10 +45,10 @@ TEST (PostStage, LowPassIsLimitedToNearlyHalfTheRate)
 TEST (PostStage, CutoffsFollowTheirParametersAtFortyEightKilohertz)
 {
     auto post = preparedAt (48000.0, 3000.0f);
-    EXPECT_FLOAT_EQ (post.lowPass.getCutoffFrequency(), 3000.0f);
+    EXPECT_FLOAT_EQ (post.getLowPassCutoffHz(), 3000.0f);
     EXPECT_NEAR (juce::Decibels::gainToDecibels (steadyGain (post, 48000.0, 3000.0)), -3.0f, 0.3f);
     EXPECT_NEAR (juce::Decibels::gainToDecibels (steadyGain (post, 48000.0, 1000.0)), 0.0f, 0.3f);
-    EXPECT_FLOAT_EQ (post.highPass.getCutoffFrequency(), 80.0f);
+    EXPECT_FLOAT_EQ (post.getHighPassCutoffHz(), 80.0f);
 }
 
 TEST (PostStage, CutoffGlidesInEqualRatiosUpdatedEverySixteenSamples)
@@ -62,22 +62,22 @@ TEST (PostStage, CutoffGlidesInEqualRatiosUpdatedEverySixteenSamples)
 
     // 960 steps from 12 kHz to 3 kHz, equal ratios; 16 of them taken at once.
     const auto expected = 12000.0 * std::pow (3000.0 / 12000.0, 16.0 / 960.0);
-    EXPECT_NEAR (post.lowPass.getCutoffFrequency(), expected, 0.05);
+    EXPECT_NEAR (post.getLowPassCutoffHz(), expected, 0.05);
 }
 
 TEST (PostStage, OutputLevelRampsAndNonFiniteBecomesZero)
 {
     auto post = preparedAt (48000.0, 12000.0f);
     post.setOutputDb (-24.0f);
-    EXPECT_TRUE (post.outputGain.isSmoothing());
+    EXPECT_TRUE (post.isOutputGainRamping());
 
     std::vector<float> samples (1024, std::numeric_limits<float>::quiet_NaN());
     float* channel = samples.data();
     post.process (juce::dsp::AudioBlock<float> (&channel, 1, samples.size()));
 
     EXPECT_TRUE (std::all_of (samples.begin(), samples.end(), [] (float s) { return s == 0.0f; }));
-    EXPECT_FALSE (post.outputGain.isSmoothing());
-    EXPECT_NEAR (post.outputGain.getCurrentValue(), juce::Decibels::decibelsToGain (-24.0f), 1.0e-6f);
+    EXPECT_FALSE (post.isOutputGainRamping());
+    EXPECT_NEAR (post.getOutputGain(), juce::Decibels::decibelsToGain (-24.0f), 1.0e-6f);
 }
 
 TEST (PostStage, SilenceSettlesToExactZero)

@@ -55,13 +55,13 @@ TEST (ProcessorFrame, PrepareRaisesTooSmallRatesAndBlocks)
     FrameUnderTest frame;
     frame.prepareToPlay (0.0, 16);
 
-    EXPECT_DOUBLE_EQ (frame.chain.host.baseSpec.sampleRate, 48000.0);
-    EXPECT_EQ (frame.chain.host.baseSpec.maximumBlockSize, 64u);
-    EXPECT_EQ (frame.chain.host.baseSpec.numChannels, 2u);
+    EXPECT_DOUBLE_EQ (frame.chain.host.getPreparedSpec().sampleRate, 48000.0);
+    EXPECT_EQ (frame.chain.host.getPreparedSpec().maximumBlockSize, 64u);
+    EXPECT_EQ (frame.chain.host.getPreparedSpec().numChannels, 2u);
     EXPECT_DOUBLE_EQ (frame.engine()->lastSpec.sampleRate, 192000.0);
     EXPECT_EQ (frame.engine()->lastSpec.maximumBlockSize, 256u);
-    EXPECT_EQ (frame.chain.input.holdSamples, 1680);
-    EXPECT_DOUBLE_EQ (frame.chain.post.sampleRate, 48000.0);
+    EXPECT_EQ (frame.chain.input.getHoldSamples(), 1680);
+    EXPECT_DOUBLE_EQ (frame.chain.post.getSampleRate(), 48000.0);
 }
 
 TEST (ProcessorFrame, PrepareReportsTheActiveOversamplersLatency)
@@ -164,15 +164,15 @@ TEST (ProcessorFrame, EmptyBlockTakesParametersAndPublishesSag)
     juce::AudioBuffer<float> empty (2, 0);
     process (frame, empty);
 
-    EXPECT_EQ (frame.chain.host.requestedFactor.load(), 0);
-    EXPECT_FLOAT_EQ (frame.chain.post.outputDb, -12.0f);
+    EXPECT_EQ (frame.chain.host.getRequestedFactor(), 0);
+    EXPECT_FLOAT_EQ (frame.chain.post.getOutputDb(), -12.0f);
     EXPECT_FLOAT_EQ (frame.sagDb.load(), -1.5f);
 
     // The switch itself waits for audio to fade out.
-    EXPECT_EQ (frame.chain.host.activeFactor.load(), 1);
+    EXPECT_EQ (frame.chain.host.getActiveFactor(), 1);
     auto audio = noiseBuffer (2, 512, 0.5f);
     process (frame, audio);
-    EXPECT_EQ (frame.chain.host.activeFactor.load(), 0);
+    EXPECT_EQ (frame.chain.host.getActiveFactor(), 0);
     EXPECT_DOUBLE_EQ (frame.engine()->lastSpec.sampleRate, 96000.0);
 }
 
@@ -230,11 +230,11 @@ TEST (ProcessorFrame, ReleaseClearsStateAndKeepsTheConfiguration)
     auto silence = juce::AudioBuffer<float> (2, 48000);
     silence.clear();
     process (frame, silence);
-    ASSERT_FALSE (frame.chain.input.gateOpen);
+    ASSERT_FALSE (frame.chain.input.isGateOpen());
 
     frame.releaseResources();
-    EXPECT_TRUE (frame.chain.input.gateOpen);
-    EXPECT_EQ (frame.chain.input.gateGain, 1.0f);
+    EXPECT_TRUE (frame.chain.input.isGateOpen());
+    EXPECT_EQ (frame.chain.input.getGateGain(), 1.0f);
     EXPECT_EQ (frame.engine()->resetCount, 1);
 
     auto afterRelease = noiseBuffer (2, 512, 0.5f, 4);
