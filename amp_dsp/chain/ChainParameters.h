@@ -3,7 +3,7 @@
 #include "amp_dsp/cabinet/StockIR.h"
 #include "amp_dsp/chain/ParameterRecords.h"
 
-namespace amp_ui::chain_parameters
+namespace amp_dsp::chain_parameters
 {
 /** The twelve parameters the frame shares across the amplifier family, in the order hosts list
     them: the frame builds them from these records and the chain's stages clamp to their ranges. */
@@ -21,4 +21,4 @@ inline constexpr ChoiceParameter<amp_dsp::stockIRCount> irBStock { "ir_b_stock",
 inline constexpr FloatParameter postHpf { "post_hpf", "Post HPF", 40.0f, 200.0f, 0.5f, 80.0f, "Hz", 90.0f };
 inline constexpr FloatParameter postLpf { "post_lpf", "Post LPF", 3000.0f, 18000.0f, 10.0f, 12000.0f, "Hz", 8000.0f };
 inline constexpr FloatParameter outputLevel { "output_level", "Output", -24.0f, 24.0f, 0.1f, 0.0f, "dB" };
-} // namespace amp_ui::chain_parameters
+} // namespace amp_dsp::chain_parameters

@@ -1,6 +1,6 @@
 #include "amp_dsp/chain/EngineHost.h"
 
-namespace amp_ui
+namespace amp_dsp
 {
 namespace
 {
@@ -172,4 +172,4 @@ void EngineHost::runEngine (const juce::dsp::AudioBlock<float>& block)
     oversampler->processSamplesDown (output);
     outputFade.apply (block);
 }
-} // namespace amp_ui
+} // namespace amp_dsp

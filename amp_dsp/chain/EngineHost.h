@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-namespace amp_ui
+namespace amp_dsp
 {
 /** Runs the amplifier engine inside the active one of six prebuilt oversamplers. A change of
     factor or filter kind is made in silence: the running configuration's output fades out, the
@@ -72,4 +72,4 @@ private:
     RaisedCosineRamp outputFade;
     RaisedCosineRamp inputFade;
 };
-} // namespace amp_ui
+} // namespace amp_dsp

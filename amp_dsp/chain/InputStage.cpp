@@ -1,6 +1,6 @@
 #include "amp_dsp/chain/InputStage.h"
 
-namespace amp_ui
+namespace amp_dsp
 {
 namespace
 {
@@ -116,4 +116,4 @@ void InputStage::advanceGate (float peak)
     if (gateGain < gainSnapToZero)
         gateGain = 0.0f;
 }
-} // namespace amp_ui
+} // namespace amp_dsp

@@ -5,7 +5,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-namespace amp_ui
+namespace amp_dsp
 {
 /** Input gain and a linked noise gate (one detector for all channels, 4 dB hysteresis, hold). */
 class InputStage
@@ -61,4 +61,4 @@ private:
     int holdCounter = 0;
     bool gateOpen = true;
 };
-} // namespace amp_ui
+} // namespace amp_dsp

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace amp_ui
+namespace amp_dsp
 {
 /** Limits a value read from a parameter to its range again before use; a value that is not a
     number (a host can send one) reads as the lower end. */
@@ -12,4 +12,4 @@ inline float clampParameter (float value, float lower, float upper)
 {
     return std::isnan (value) ? lower : juce::jlimit (lower, upper, value);
 }
-} // namespace amp_ui
+} // namespace amp_dsp

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-namespace amp_ui
+namespace amp_dsp
 {
 /** A continuous parameter as hosts see it. Hosts save its value by ID, so none of it may change. */
 struct FloatParameter
@@ -42,4 +42,4 @@ struct SwitchParameter
     const char* name;
     bool defaultValue;
 };
-} // namespace amp_ui
+} // namespace amp_dsp

@@ -1,6 +1,6 @@
 #include "amp_dsp/chain/PostStage.h"
 
-namespace amp_ui
+namespace amp_dsp
 {
 namespace
 {
@@ -142,4 +142,4 @@ void PostStage::applyOutputGain (const juce::dsp::AudioBlock<float>& block)
         }
     }
 }
-} // namespace amp_ui
+} // namespace amp_dsp

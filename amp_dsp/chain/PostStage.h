@@ -5,7 +5,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-namespace amp_ui
+namespace amp_dsp
 {
 /** After the cabinet: a fixed 12 Hz DC blocker, the post high-pass and low-pass with smoothed
     cutoffs, and the output level. */
@@ -60,4 +60,4 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> lpfSmoothed { 1.0f };
     juce::SmoothedValue<float> outputGain { 0.0f };
 };
-} // namespace amp_ui
+} // namespace amp_dsp

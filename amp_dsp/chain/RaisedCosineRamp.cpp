@@ -2,7 +2,7 @@
 
 #include "amp_dsp/RaisedCosine.h"
 
-namespace amp_ui
+namespace amp_dsp
 {
 void RaisedCosineRamp::setLength (int samples)
 {
@@ -51,4 +51,4 @@ void RaisedCosineRamp::apply (const juce::dsp::AudioBlock<float>& block)
 }
 
 float RaisedCosineRamp::gainAt (int step) const { return (float) amp_dsp::raisedCosine ((double) step / length); }
-} // namespace amp_ui
+} // namespace amp_dsp

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace amp_ui
+namespace amp_dsp
 {
 /** A gain between 0 and 1 that glides along half a cosine period: it leaves and reaches either
     end with zero slope, so a fade has no corner that would spread the signal into a high band.
@@ -38,4 +38,4 @@ private:
     int position = 1; // 0 is silence, length is full gain
     int direction = 0;
 };
-} // namespace amp_ui
+} // namespace amp_dsp

@@ -2,7 +2,7 @@
 
 #include "amp_dsp/chain/ChainParameters.h"
 
-namespace amp_ui
+namespace amp_dsp
 {
 SignalChain::SignalChain (std::unique_ptr<amp_dsp::AmpEngine> ampEngine) : engine (std::move (ampEngine))
 {
@@ -39,4 +39,4 @@ void SignalChain::process (const juce::dsp::AudioBlock<float>& block)
     cabinet.process (block);
     post.process (block);
 }
-} // namespace amp_ui
+} // namespace amp_dsp

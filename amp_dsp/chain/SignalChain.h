@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace amp_ui
+namespace amp_dsp
 {
 /** All signal-processing state of one plug-in instance, in signal order. Declaration order is
     destruction order in reverse: post stage, cabinet, oversamplers, then the engine. */
@@ -37,4 +37,4 @@ struct SignalChain
     amp_dsp::DualIRLoader cabinet;
     PostStage post;
 };
-} // namespace amp_ui
+} // namespace amp_dsp

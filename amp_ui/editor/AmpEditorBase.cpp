@@ -10,7 +10,7 @@ namespace amp_ui
 {
 namespace
 {
-namespace params = chain_parameters;
+namespace params = amp_dsp::chain_parameters;
 
 constexpr int editorWidth = 940, editorHeight = 560;
 constexpr int statusRefreshMs = 50;
@@ -119,7 +119,7 @@ AmpEditorBase::AmpEditorBase (AmpPluginProcessorBase& processorToEdit,
         addAmpControl (spec);
 
     addKnob (frameKnobs, params::inputGain.id, "INPUT", juce::Colours::white);
-    addKnob (frameKnobs, params::gateThreshold.id, "GATE", juce::Colours::white, InputStage::gateOffAtOrBelowDb);
+    addKnob (frameKnobs, params::gateThreshold.id, "GATE", juce::Colours::white, amp_dsp::InputStage::gateOffAtOrBelowDb);
     addKnob (frameKnobs, params::postHpf.id, "POST HPF", juce::Colours::white);
     addKnob (frameKnobs, params::postLpf.id, "POST LPF", juce::Colours::white);
     addKnob (frameKnobs, params::outputLevel.id, "OUTPUT", juce::Colours::white);

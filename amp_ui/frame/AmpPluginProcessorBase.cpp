@@ -14,7 +14,7 @@ namespace
 {
 using Slot = amp_dsp::DualIRLoader::Slot;
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
-namespace params = chain_parameters;
+namespace params = amp_dsp::chain_parameters;
 
 constexpr double tailSeconds = 2.5;
 constexpr int minimumBlockSize = 64;
@@ -230,10 +230,10 @@ void AmpPluginProcessorBase::updateCommonParameters()
         chain.input.setThresholdDb (read (gateThresholdParameter));
 
     if (osFactorParameter != nullptr)
-        chain.host.requestFactor (choiceIndex (read (osFactorParameter), EngineHost::factorCount));
+        chain.host.requestFactor (choiceIndex (read (osFactorParameter), amp_dsp::EngineHost::factorCount));
 
     if (osModeParameter != nullptr)
-        chain.host.requestMode (choiceIndex (read (osModeParameter), EngineHost::modeCount));
+        chain.host.requestMode (choiceIndex (read (osModeParameter), amp_dsp::EngineHost::modeCount));
 
     if (cabBypassParameter != nullptr)
         chain.cabinet.setBypassed (read (cabBypassParameter) >= switchOnThreshold);
@@ -294,8 +294,8 @@ int AmpPluginProcessorBase::requestedLatencySamples() const
 {
     // The choice as the parameters hold it now, which the audio thread switches to at its next
     // block: a host never keeps the latency of the previous choice.
-    const auto mode = osModeParameter != nullptr ? choiceIndex (osModeParameter->load(), EngineHost::modeCount) : chain.host.getActiveMode();
-    const auto factor = osFactorParameter != nullptr ? choiceIndex (osFactorParameter->load(), EngineHost::factorCount) : chain.host.getActiveFactor();
+    const auto mode = osModeParameter != nullptr ? choiceIndex (osModeParameter->load(), amp_dsp::EngineHost::modeCount) : chain.host.getActiveMode();
+    const auto factor = osFactorParameter != nullptr ? choiceIndex (osFactorParameter->load(), amp_dsp::EngineHost::factorCount) : chain.host.getActiveFactor();
     return chain.host.latencySamplesFor (mode, factor);
 }
 

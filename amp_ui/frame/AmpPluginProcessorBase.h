@@ -66,7 +66,7 @@ public:
     CabinetStatus getCabinetStatus (amp_dsp::DualIRLoader::Slot slot) const;
 
     juce::AudioProcessorValueTreeState apvts;
-    SignalChain chain;
+    amp_dsp::SignalChain chain;
 
 protected:
     /** The amplifier's engine, for the parameters only the concrete amplifier knows; may be null. */

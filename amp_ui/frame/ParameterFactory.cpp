@@ -6,7 +6,7 @@ namespace
 {
 constexpr int parameterVersion = 1;
 
-juce::NormalisableRange<float> rangeOf (const FloatParameter& parameter)
+juce::NormalisableRange<float> rangeOf (const amp_dsp::FloatParameter& parameter)
 {
     juce::NormalisableRange<float> range (parameter.minimum, parameter.maximum, parameter.interval);
 
@@ -17,7 +17,7 @@ juce::NormalisableRange<float> rangeOf (const FloatParameter& parameter)
 }
 } // namespace
 
-void addParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout, const FloatParameter& parameter)
+void addParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout, const amp_dsp::FloatParameter& parameter)
 {
     auto attributes = juce::AudioParameterFloatAttributes();
 
@@ -31,7 +31,7 @@ void addParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout, 
                                                              attributes));
 }
 
-void addParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout, const SwitchParameter& parameter)
+void addParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout, const amp_dsp::SwitchParameter& parameter)
 {
     layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { parameter.id, parameterVersion }, parameter.name, parameter.defaultValue));
 }

@@ -23,7 +23,7 @@ std::vector<float> testSignal (size_t length)
 }
 
 /** Processes a mono signal through the host in one block and returns the output. */
-std::vector<float> processMono (amp_ui::EngineHost& host, std::vector<float> signal)
+std::vector<float> processMono (amp_dsp::EngineHost& host, std::vector<float> signal)
 {
     float* channel = signal.data();
     host.process (juce::dsp::AudioBlock<float> (&channel, 1, signal.size()));
@@ -41,7 +41,7 @@ struct Prepared
     }
 
     emberlode_test::RecordingEngine engine;
-    amp_ui::EngineHost host;
+    amp_dsp::EngineHost host;
 };
 
 TEST (EngineHost, PreparesTheEngineAtTheOversampledRate)
@@ -204,9 +204,9 @@ TEST (EngineHost, LatencyOfEachEntryIsItsOversamplersRounded)
 {
     Prepared prepared (1);
 
-    for (int mode = 0; mode < amp_ui::EngineHost::modeCount; ++mode)
+    for (int mode = 0; mode < amp_dsp::EngineHost::modeCount; ++mode)
     {
-        for (int factor = 0; factor < amp_ui::EngineHost::factorCount; ++factor)
+        for (int factor = 0; factor < amp_dsp::EngineHost::factorCount; ++factor)
         {
             const auto type = mode == 0 ? juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR
                                         : juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple;
@@ -224,14 +224,14 @@ TEST (EngineHost, LatencyOfEachEntryIsItsOversamplersRounded)
 
 TEST (EngineHost, WithoutEngineOrBankTheSignalPassesUnprocessed)
 {
-    amp_ui::EngineHost unprepared;
+    amp_dsp::EngineHost unprepared;
     emberlode_test::RecordingEngine engine;
     unprepared.setEngine (&engine);
     const auto signal = testSignal (64);
     EXPECT_EQ (processMono (unprepared, signal), signal);
     EXPECT_EQ (engine.processedSamples, 0u);
 
-    amp_ui::EngineHost engineless;
+    amp_dsp::EngineHost engineless;
     engineless.prepare ({ rate, blockSize, 1 });
     EXPECT_EQ (processMono (engineless, signal), signal);
 }

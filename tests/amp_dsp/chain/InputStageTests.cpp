@@ -16,7 +16,7 @@ struct GateTrace
 };
 
 /** Runs a mono signal through the stage sample by sample, recording the gate's state. */
-GateTrace runGate (amp_ui::InputStage& stage, const std::vector<float>& signal)
+GateTrace runGate (amp_dsp::InputStage& stage, const std::vector<float>& signal)
 {
     GateTrace trace;
 
@@ -34,7 +34,7 @@ GateTrace runGate (amp_ui::InputStage& stage, const std::vector<float>& signal)
 
 TEST (InputStageGate, OpensHoldsThirtyFiveMillisecondsAndCloses)
 {
-    amp_ui::InputStage stage;
+    amp_dsp::InputStage stage;
     stage.setThresholdDb (-50.0f);
     stage.prepare (rate);
 
@@ -78,7 +78,7 @@ TEST (InputStageGate, OpensHoldsThirtyFiveMillisecondsAndCloses)
 
 TEST (InputStageGate, ReopensOnlyAboveTheOpenThreshold)
 {
-    amp_ui::InputStage stage;
+    amp_dsp::InputStage stage;
     stage.setThresholdDb (-50.0f);
     stage.prepare (rate);
     runGate (stage, std::vector<float> ((size_t) rate, 0.0f));
@@ -94,7 +94,7 @@ TEST (InputStageGate, ReopensOnlyAboveTheOpenThreshold)
 
 TEST (InputStageGate, InactiveAtItsLowestSetting)
 {
-    amp_ui::InputStage stage;
+    amp_dsp::InputStage stage;
     stage.setThresholdDb (-80.0f);
     stage.prepare (rate);
 
@@ -107,7 +107,7 @@ TEST (InputStageGate, InactiveAtItsLowestSetting)
 
 TEST (InputStageGain, RampsOverFifteenMillisecondsAndClamps)
 {
-    amp_ui::InputStage stage;
+    amp_dsp::InputStage stage;
     stage.prepare (rate);
     stage.setInputGainDb (40.0f); // beyond the range: limited to +24 dB
 
@@ -124,7 +124,7 @@ TEST (InputStageGain, RampsOverFifteenMillisecondsAndClamps)
 
 TEST (InputStageSanitising, NonFiniteInputBecomesZero)
 {
-    amp_ui::InputStage stage;
+    amp_dsp::InputStage stage;
     stage.prepare (rate);
     std::vector<float> samples { 0.5f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -0.25f };
     float* channel = samples.data();

@@ -7,7 +7,7 @@
 namespace
 {
 /** Peak of the steady-state response to a sine, after the filters have settled. */
-float steadyGain (amp_ui::PostStage& post, double rate, double frequency)
+float steadyGain (amp_dsp::PostStage& post, double rate, double frequency)
 {
     const auto length = (size_t) rate; // one second
     std::vector<float> samples (length);
@@ -25,9 +25,9 @@ float steadyGain (amp_ui::PostStage& post, double rate, double frequency)
     return peak;
 }
 
-amp_ui::PostStage preparedAt (double rate, float lowPassHz)
+amp_dsp::PostStage preparedAt (double rate, float lowPassHz)
 {
-    amp_ui::PostStage post;
+    amp_dsp::PostStage post;
     post.setLowPassHz (lowPassHz);
     post.prepare ({ rate, 512, 1 });
     return post;

@@ -42,7 +42,7 @@ bool gatePassesAQuietSignal (float thresholdDb)
 {
     constexpr double rate = 48000.0;
     const auto quiet = juce::Decibels::decibelsToGain (-90.0f);
-    amp_ui::InputStage stage;
+    amp_dsp::InputStage stage;
     stage.setThresholdDb (thresholdDb);
     stage.prepare (rate);
 

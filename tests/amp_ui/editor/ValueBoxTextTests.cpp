@@ -19,7 +19,7 @@ using amp_ui::ValueBoxText;
 /** The value box's font, made once the test runtime is up (not at static initialisation). */
 juce::Font boxFont() { return juce::Font (15.0f); }
 constexpr float roomyWidth = 1000.0f;
-constexpr auto gateOffAtOrBelowDb = amp_ui::InputStage::gateOffAtOrBelowDb;
+constexpr auto gateOffAtOrBelowDb = amp_dsp::InputStage::gateOffAtOrBelowDb;
 
 const juce::RangedAudioParameter& parameterOf (const TarnelAmpProcessor& processor, const char* id)
 {
