@@ -25,12 +25,42 @@ float smootherTarget (std::size_t parameter, float clamped)
 
     return clamped;
 }
+
+constexpr float unset = -1.0f;
+
+/** The values the engine starts from, as the parameters' defaults give them. */
+constexpr std::array<float, ampParamCount> defaultParameters()
+{
+    std::array<float, ampParamCount> values {};
+
+    for (auto& value : values)
+        value = unset;
+
+    values[index (AmpParam::Channel)] = 1.0f; // "Dual Triode"
+    values[index (AmpParam::Gain)] = 0.55f;
+    values[index (AmpParam::Bass)] = 0.5f;
+    values[index (AmpParam::Treble)] = 0.6f;
+    values[index (AmpParam::TopCut)] = 0.25f;
+    values[index (AmpParam::Master)] = 0.6f;
+    return values;
+}
+
+constexpr bool noneUnset (const std::array<float, ampParamCount>& values)
+{
+    for (const auto value : values)
+        if (value == unset)
+            return false;
+
+    return true;
+}
+
+static_assert (noneUnset (defaultParameters()), "every engine parameter needs its default");
 } // namespace
 
 TarnelAmpEngine::TarnelAmpEngine()
     : sampleRate (fallbackRate),
       encoding (availableEncoding (Encoding::avx2Fma)),
-      rawParams { 1.0f, 0.55f, 0.5f, 0.6f, 0.25f, 0.6f }
+      rawParams (defaultParameters())
 {
     channels.applyVoicing();
     std::size_t stateCount = 0;
