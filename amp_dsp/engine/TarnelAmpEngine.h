@@ -103,7 +103,7 @@ private:
     // The stages of a chunk in signal order; atRest says that the controls of the last sample hold
     // throughout.
     template <bool atRest>
-    void processChunk (Chunk chunk);
+    void processChunk (Chunk chunk); // a copy of its own, whose fields the loops keep in registers
     template <bool atRest>
     const AmpControls& controlsAt (std::size_t i) const;
     template <bool atRest>
