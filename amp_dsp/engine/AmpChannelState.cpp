@@ -29,8 +29,7 @@ void AmpChannelState::applyVoicing()
     triodeStage1.setParams (ValveStageParams::firstTriode());
     triodeStage2.setParams (ValveStageParams::secondTriode());
     toneStack.setParams (wdf::ToneStackParams::engineVoicing());
-    power.params = PowerStageParams::engineVoicing();
-    power.updateCoefficients();
+    power.setParams (PowerStageParams::engineVoicing());
 }
 
 void AmpChannelState::prepare (double sampleRate)

@@ -21,9 +21,12 @@ struct AmpControls
 };
 
 /** The complete amplifier of both audio channels, computed together: lane k of every wave is audio
-    channel k. The two lanes are identical and independent amplifiers. */
-struct AmpChannelState
+    channel k. The two lanes are identical and independent amplifiers. The valve and power stages
+    are open, as the netlist's members, for the engine to run them stage by stage over a chunk;
+    the tone stack, top cut and DC blocker are reached through the steps below. */
+class AmpChannelState
 {
+public:
     /** Two lanes, one per audio channel. */
     using T = wdft::Double2;
 
@@ -125,24 +128,21 @@ struct AmpChannelState
     ValveStageT<T> triodeStage1;
     /** Second stage of the "Dual Triode" channel. */
     ValveStageT<T> triodeStage2;
-    /** Shared by both channels; while they crossfade its own states are the pentode path's. */
-    wdf::WdfPassiveToneStackT<T> toneStack;
-    /** The dual-triode path's tone-stack states while the channels crossfade. */
-    typename wdf::WdfPassiveToneStackT<T>::Charges triodeFadeCharges {};
-    /** The "Top Cut" control. */
-    wdf::WdfLowPassT<T> topCut;
     /** Power amplifier and supply sag. */
     PowerStageT<T> power;
-    /** Final DC blocker. */
-    wdf::WdfHighPassT<T> outputHighPass;
-
-    /** Mid position the engine always supplies. */
-    static constexpr double toneStackMidPosition = 0.5;
-    /** Resistance of the top-cut low-pass. */
-    static constexpr double topCutResistance = 22000.0;
 
 private:
     void changeCrossfade (bool bothPaths, double crossfade);
+
+    // Shared by both channels; while they crossfade its own states are the pentode path's.
+    wdf::WdfPassiveToneStackT<T> toneStack;
+    // The dual-triode path's tone-stack states while the channels crossfade.
+    typename wdf::WdfPassiveToneStackT<T>::Charges triodeFadeCharges {};
+    wdf::WdfLowPassT<T> topCut; // the "Top Cut" control
+    wdf::WdfHighPassT<T> outputHighPass; // final DC blocker
+
+    static constexpr double toneStackMidPosition = 0.5; // the engine has no mid control
+    static constexpr double topCutResistance = 22000.0; // ohm, of the top-cut low-pass
 
     static constexpr double pentodeFadedOut = 0.999; // the pentode path runs below this crossfade
     static constexpr double triodeFadedOut = 0.001; // the dual-triode path runs above this crossfade

@@ -35,6 +35,13 @@ PowerStageT<T>::PowerStageT()
 }
 
 template <typename T>
+void PowerStageT<T>::setParams (const PowerStageParams& newParams)
+{
+    params = newParams;
+    updateCoefficients();
+}
+
+template <typename T>
 void PowerStageT<T>::updateCoefficients()
 {
     lowPass.setCutoff (params.lowPassHz, lowPassResistance);

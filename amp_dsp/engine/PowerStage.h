@@ -21,11 +21,11 @@ public:
     /** Builds the stage with the class defaults, at 48 kHz. */
     PowerStageT();
 
-    /** The voicing; write it, then call updateCoefficients. */
-    PowerStageParams params;
+    /** Applies a voicing: the three filters' cutoffs and the envelope coefficients follow it. */
+    void setParams (const PowerStageParams& newParams);
 
-    /** Sets the three filters' cutoffs and the envelope coefficients from params and the rate. */
-    void updateCoefficients();
+    /** The voicing last applied, unchanged. */
+    const PowerStageParams& getParams() const { return params; }
 
     /** Takes the sample rate (untrusted rates mean 48 kHz), updates the coefficients, clears states. */
     void prepare (double sampleRate);
@@ -157,6 +157,9 @@ private:
                                     d * (p + (1.0 + e) * magnitude) / (p * (p + magnitude)));
     }
 
+    /** Sets the three filters' cutoffs and the envelope coefficients from params and the rate. */
+    void updateCoefficients();
+
     using Source = wdft::ResistiveVoltageSourceT<T>;
     using Capacitor = wdft::CapacitorT<T>;
     using Resistor = wdft::ResistorT<T>;
@@ -181,6 +184,7 @@ private:
     static constexpr double highPassResistance = 100000.0;
     static constexpr double lowPassResistance = 10000.0;
 
+    PowerStageParams params;
     double rate;
 
     // Grid network: the driver through the coupling capacitor, across the grid leak and the two

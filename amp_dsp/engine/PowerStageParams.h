@@ -1,5 +1,7 @@
 #pragma once
 
+#include "amp_dsp/FieldCount.h"
+
 namespace amp_dsp
 {
 /** Voicing of the class-A power stage. The defaults are the class defaults; the engine's values are
@@ -18,6 +20,22 @@ struct PowerStageParams
     double outputGain = 1.0; ///< gain after the DC blocker
 
     /** The EL84 stage of this amplifier, without negative feedback. */
-    static PowerStageParams engineVoicing() { return { 1.45, 0.9, 0.14, 0.0, 0.34, 7.5, 85.0, 10400.0, 52.0, 1.05 }; }
+    static constexpr PowerStageParams engineVoicing()
+    {
+        PowerStageParams voicing;
+        voicing.drive = 1.45;
+        voicing.headroom = 0.9;
+        voicing.expansion = 0.14;
+        voicing.feedback = 0.0;
+        voicing.sagDepth = 0.34;
+        voicing.sagAttackMs = 7.5;
+        voicing.sagReleaseMs = 85.0;
+        voicing.lowPassHz = 10400.0;
+        voicing.highPassHz = 52.0;
+        voicing.outputGain = 1.05;
+        return voicing;
+    }
 };
+
+static_assert (fieldCount<PowerStageParams>() == 10, "the voicing gives every field its value: a new field needs one there");
 } // namespace amp_dsp

@@ -25,12 +25,42 @@ float smootherTarget (std::size_t parameter, float clamped)
 
     return clamped;
 }
+
+constexpr float unset = -1.0f;
+
+/** The values the engine starts from, as the parameters' defaults give them. */
+constexpr std::array<float, ampParamCount> defaultParameters()
+{
+    std::array<float, ampParamCount> values {};
+
+    for (auto& value : values)
+        value = unset;
+
+    values[index (AmpParam::Channel)] = 1.0f; // "Dual Triode"
+    values[index (AmpParam::Gain)] = 0.55f;
+    values[index (AmpParam::Bass)] = 0.5f;
+    values[index (AmpParam::Treble)] = 0.6f;
+    values[index (AmpParam::TopCut)] = 0.25f;
+    values[index (AmpParam::Master)] = 0.6f;
+    return values;
+}
+
+constexpr bool noneUnset (const std::array<float, ampParamCount>& values)
+{
+    for (const auto value : values)
+        if (value == unset)
+            return false;
+
+    return true;
+}
+
+static_assert (noneUnset (defaultParameters()), "every engine parameter needs its default");
 } // namespace
 
 TarnelAmpEngine::TarnelAmpEngine()
     : sampleRate (fallbackRate),
       encoding (availableEncoding (Encoding::avx2Fma)),
-      rawParams { 1.0f, 0.55f, 0.5f, 0.6f, 0.25f, 0.6f }
+      rawParams (defaultParameters())
 {
     channels.applyVoicing();
     std::size_t stateCount = 0;
@@ -148,116 +178,146 @@ bool TarnelAmpEngine::controlsAtRest() const
 }
 
 template <bool atRest>
-void TarnelAmpEngine::processChunk (float* const* data, std::size_t numChannels, std::size_t start, std::size_t count)
+void TarnelAmpEngine::processChunk (Chunk chunk)
 {
     // Every sample's controls first; then the stages over the chunk. A stage's result for a
     // sample depends only on its own state and its input, so any order that keeps each stage's
     // samples in turn gives the same values as sample after sample. Smoothers at rest would
     // return their targets unchanged: every sample then has the controls of the last one.
-    if constexpr (! atRest)
+    if constexpr (atRest)
     {
-        for (std::size_t i = 0; i < count; ++i)
+        channels.applyFilterControls (controls);
+    }
+    else
+    {
+        for (std::size_t i = 0; i < chunk.count; ++i)
         {
             advanceControls();
             chunkControls[i] = controls;
         }
     }
 
-    const auto controlsAt = [this] ([[maybe_unused]] std::size_t i) -> const AmpControls& {
-        if constexpr (atRest)
-            return controls;
-        else
-            return chunkControls[i];
-    };
-
-    const auto* left = data[0] + start;
-    const auto* right = numChannels > 1 ? data[1] + start : nullptr;
-    const auto drivenInput = [&] (std::size_t i) {
-        return Wave (left[i], right != nullptr ? right[i] : 0.0f) * controlsAt (i).drive;
-    };
-
-    if constexpr (atRest)
-        channels.applyFilterControls (controls);
-
-    // The preamp mix through the tone stack, master and top cut, then the power stage and the DC
-    // blocker into the block.
-    const auto mixAndTopCut = [&] (std::size_t i, Wave pentodeOut, Wave triodeOut, auto bothPathsMayRun) {
-        if constexpr (! atRest)
-            channels.applyFilterControls (controlsAt (i));
-
-        constexpr bool both = decltype (bothPathsMayRun)::value;
-
-        if constexpr (both)
-            channels.followCrossfade (controlsAt (i).crossfade);
-
-        return channels.applyTopCut (channels.mixPaths<both> (pentodeOut, triodeOut, controlsAt (i)), controlsAt (i));
-    };
-    const auto writeOutput = [&] (std::size_t i, Wave powered) {
-        const auto out = channels.blockDc (powered);
-
-        for (std::size_t c = 0; c < numChannels; ++c)
-            data[c][start + i] = static_cast<float> (out.lane (c));
-    };
-
-    const auto pentodeAt = [&] (std::size_t i) { return AmpChannelState::pentodeActive (controlsAt (i).crossfade); };
-    const auto triodeAt = [&] (std::size_t i) { return AmpChannelState::triodeActive (controlsAt (i).crossfade); };
-    bool onePathThroughout = pentodeAt (0) != triodeAt (0);
-
-    if constexpr (! atRest)
-        for (std::size_t i = 1; onePathThroughout && i < count; ++i)
-            onePathThroughout = pentodeAt (i) == pentodeAt (0) && triodeAt (i) == triodeAt (0);
-
-    using Signal = std::array<Wave, chunkSize>;
-
-    if (onePathThroughout)
+    if (! onePathThroughout<atRest> (chunk.count))
     {
-        // One preamp path for the whole chunk, as always between channel switches: every stage
-        // is a step of one pipeline, so the recursions of all of them overlap. A fade that ended
-        // with the chunk before hands its tone-stack states over first.
-        channels.followCrossfade (controlsAt (0).crossfade);
-        Signal curveInput, stageOut, nextCurveInput, preampOut, mixed;
-        typename PowerStageT<Wave>::Run power (channels.power);
-        const auto tail = [&] (auto&&... preampSteps) {
-            runSkewed (
-                count, preampSteps...,
-                [&] (std::size_t i) { mixed[i] = mixAndTopCut (i, preampOut[i], preampOut[i], std::false_type {}); },
-                [&] (std::size_t i) { mixed[i] = power.step (mixed[i]); },
-                [&] (std::size_t i) { writeOutput (i, mixed[i]); });
-        };
-
-        if (triodeAt (0))
-        {
-            typename ValveStageT<Wave>::Run first (channels.triodeStage1), second (channels.triodeStage2);
-            tail ([&] (std::size_t i) { curveInput[i] = first.settle (drivenInput (i)); },
-                  [&] (std::size_t i) { stageOut[i] = first.shape (curveInput[i]) * AmpChannelState::interstageGain; },
-                  [&] (std::size_t i) { nextCurveInput[i] = second.settle (stageOut[i]); },
-                  [&] (std::size_t i) { preampOut[i] = second.shape (nextCurveInput[i]); });
-        }
-        else
-        {
-            typename ValveStageT<Wave>::Run pentode (channels.pentodeStage);
-            tail ([&] (std::size_t i) { curveInput[i] = pentode.settle (drivenInput (i)); },
-                  [&] (std::size_t i) { preampOut[i] = pentode.shape (curveInput[i]); });
-        }
-
+        crossfadeChunk<atRest> (chunk);
         return;
     }
 
+    // One preamp path for the whole chunk, as always between channel switches: every stage is a
+    // step of one pipeline, so the recursions of all of them overlap. A fade that ended with the
+    // chunk before hands its tone-stack states over first.
+    channels.followCrossfade (controlsAt<atRest> (0).crossfade);
+
+    if (AmpChannelState::triodeActive (controlsAt<atRest> (0).crossfade))
+        pipeDualTriode<atRest> (chunk);
+    else
+        pipePentode<atRest> (chunk);
+}
+
+template <bool atRest>
+const AmpControls& TarnelAmpEngine::controlsAt ([[maybe_unused]] std::size_t i) const
+{
+    if constexpr (atRest)
+        return controls;
+    else
+        return chunkControls[i];
+}
+
+template <bool atRest>
+bool TarnelAmpEngine::onePathThroughout (std::size_t count) const
+{
+    const auto pentodeAt = [this] (std::size_t i) { return AmpChannelState::pentodeActive (controlsAt<atRest> (i).crossfade); };
+    const auto triodeAt = [this] (std::size_t i) { return AmpChannelState::triodeActive (controlsAt<atRest> (i).crossfade); };
+    bool onePath = pentodeAt (0) != triodeAt (0);
+
+    if constexpr (! atRest)
+        for (std::size_t i = 1; onePath && i < count; ++i)
+            onePath = pentodeAt (i) == pentodeAt (0) && triodeAt (i) == triodeAt (0);
+
+    return onePath;
+}
+
+template <bool atRest>
+TarnelAmpEngine::Wave TarnelAmpEngine::drivenInput (const Chunk& chunk, std::size_t i) const
+{
+    return Wave (chunk.left[i], chunk.right != nullptr ? chunk.right[i] : 0.0f) * controlsAt<atRest> (i).drive;
+}
+
+template <bool atRest>
+void TarnelAmpEngine::pipePentode (const Chunk& chunk)
+{
+    typename ValveStageT<Wave>::Run pentode (channels.pentodeStage);
+    Signal curveInput, preampOut;
+    const auto settle = [&] (std::size_t i) { curveInput[i] = pentode.settle (drivenInput<atRest> (chunk, i)); };
+    const auto shape = [&] (std::size_t i) { preampOut[i] = pentode.shape (curveInput[i]); };
+    pipeFromPreampOutput<atRest> (chunk, preampOut, settle, shape);
+}
+
+template <bool atRest>
+void TarnelAmpEngine::pipeDualTriode (const Chunk& chunk)
+{
+    typename ValveStageT<Wave>::Run first (channels.triodeStage1), second (channels.triodeStage2);
+    Signal curveInput, stageOut, nextCurveInput, preampOut;
+    const auto settleFirst = [&] (std::size_t i) { curveInput[i] = first.settle (drivenInput<atRest> (chunk, i)); };
+    const auto shapeFirst = [&] (std::size_t i) { stageOut[i] = first.shape (curveInput[i]) * AmpChannelState::interstageGain; };
+    const auto settleSecond = [&] (std::size_t i) { nextCurveInput[i] = second.settle (stageOut[i]); };
+    const auto shapeSecond = [&] (std::size_t i) { preampOut[i] = second.shape (nextCurveInput[i]); };
+    pipeFromPreampOutput<atRest> (chunk, preampOut, settleFirst, shapeFirst, settleSecond, shapeSecond);
+}
+
+template <bool atRest, typename... PreampSteps>
+void TarnelAmpEngine::pipeFromPreampOutput (const Chunk& chunk, const Signal& preampOut, PreampSteps&... preampSteps)
+{
+    Signal mixed;
+    typename PowerStageT<Wave>::Run power (channels.power);
+    runSkewed (
+        chunk.count, preampSteps...,
+        [&] (std::size_t i) { mixed[i] = mixToneAndTopCut<atRest, false> (i, preampOut[i], preampOut[i]); },
+        [&] (std::size_t i) { mixed[i] = power.step (mixed[i]); },
+        [&] (std::size_t i) { writeOutput (chunk, i, mixed[i]); });
+}
+
+template <bool atRest>
+void TarnelAmpEngine::crossfadeChunk (const Chunk& chunk)
+{
     // While the channels crossfade, each preamp path runs over the runs of consecutive samples in
     // which it is active, stage after stage.
     Signal x, pentodeOut, triodeOut;
 
-    for (std::size_t i = 0; i < count; ++i)
-        x[i] = drivenInput (i);
+    for (std::size_t i = 0; i < chunk.count; ++i)
+        x[i] = drivenInput<atRest> (chunk, i);
 
-    forEachRun (count, pentodeAt, [&] (std::size_t first, std::size_t length) {
-        std::copy_n (x.begin() + first, length, pentodeOut.begin() + first);
-        channels.pentodeStage.process (pentodeOut.data() + first, length);
+    pentodeWhereActive<atRest> (x, pentodeOut, chunk.count);
+    dualTriodeWhereActive<atRest> (x, triodeOut, chunk.count);
+
+    for (std::size_t i = 0; i < chunk.count; ++i)
+        x[i] = mixToneAndTopCut<atRest, true> (i, pentodeOut[i], triodeOut[i]);
+
+    channels.power.process (x.data(), chunk.count);
+
+    for (std::size_t i = 0; i < chunk.count; ++i)
+        writeOutput (chunk, i, x[i]);
+}
+
+template <bool atRest>
+void TarnelAmpEngine::pentodeWhereActive (const Signal& driven, Signal& out, std::size_t count)
+{
+    const auto active = [this] (std::size_t i) { return AmpChannelState::pentodeActive (controlsAt<atRest> (i).crossfade); };
+
+    forEachRun (count, active, [&] (std::size_t first, std::size_t length) {
+        std::copy_n (driven.begin() + first, length, out.begin() + first);
+        channels.pentodeStage.process (out.data() + first, length);
     });
+}
 
-    forEachRun (count, triodeAt, [&] (std::size_t first, std::size_t length) {
-        auto* run = triodeOut.data() + first;
-        std::copy_n (x.begin() + first, length, run);
+template <bool atRest>
+void TarnelAmpEngine::dualTriodeWhereActive (const Signal& driven, Signal& out, std::size_t count)
+{
+    const auto active = [this] (std::size_t i) { return AmpChannelState::triodeActive (controlsAt<atRest> (i).crossfade); };
+
+    forEachRun (count, active, [&] (std::size_t first, std::size_t length) {
+        auto* run = out.data() + first;
+        std::copy_n (driven.begin() + first, length, run);
         channels.triodeStage1.process (run, length);
 
         for (std::size_t i = 0; i < length; ++i)
@@ -265,14 +325,30 @@ void TarnelAmpEngine::processChunk (float* const* data, std::size_t numChannels,
 
         channels.triodeStage2.process (run, length);
     });
+}
 
-    for (std::size_t i = 0; i < count; ++i)
-        x[i] = mixAndTopCut (i, pentodeOut[i], triodeOut[i], std::true_type {});
+template <bool atRest, bool bothPathsMayRun>
+TarnelAmpEngine::Wave TarnelAmpEngine::mixToneAndTopCut (std::size_t i, Wave pentodeOut, Wave triodeOut)
+{
+    // The preamp mix through the tone stack, then master and top cut.
+    const auto& now = controlsAt<atRest> (i);
 
-    channels.power.process (x.data(), count);
+    if constexpr (! atRest)
+        channels.applyFilterControls (now);
 
-    for (std::size_t i = 0; i < count; ++i)
-        writeOutput (i, x[i]);
+    if constexpr (bothPathsMayRun)
+        channels.followCrossfade (now.crossfade);
+
+    return channels.applyTopCut (channels.mixPaths<bothPathsMayRun> (pentodeOut, triodeOut, now), now);
+}
+
+void TarnelAmpEngine::writeOutput (const Chunk& chunk, std::size_t i, Wave powered)
+{
+    // The final DC blocker into the block.
+    const auto out = channels.blockDc (powered);
+
+    for (std::size_t c = 0; c < chunk.numChannels; ++c)
+        chunk.data[c][chunk.start + i] = static_cast<float> (out.lane (c));
 }
 
 void TarnelAmpEngine::process (const juce::dsp::AudioBlock<float>& block)
@@ -305,11 +381,13 @@ void TarnelAmpEngine::process (const juce::dsp::AudioBlock<float>& block)
     {
         const auto count = std::min (chunkSize, numSamples - start);
 
+        const Chunk chunk { data, numChannels, start, count, data[0] + start, numChannels > 1 ? data[1] + start : nullptr };
+
         runIn (encoding, [&] {
             if (controlsAtRest())
-                processChunk<true> (data, numChannels, start, count);
+                processChunk<true> (chunk);
             else
-                processChunk<false> (data, numChannels, start, count);
+                processChunk<false> (chunk);
         });
     }
 

@@ -83,10 +83,49 @@ private:
     using Wave = AmpChannelState::T;
     static constexpr std::size_t laneCount = wdft::lanes::count<Wave>;
 
+    /** A wave per sample of a chunk. */
+    using Signal = std::array<Wave, chunkSize>;
+
+    /** Where a chunk lies in the block: count samples from start on. */
+    struct Chunk
+    {
+        float* const* data; // the block's first two channels, the second null for a mono block
+        std::size_t numChannels;
+        std::size_t start;
+        std::size_t count;
+        const float* left; // channel 0 from start on
+        const float* right; // channel 1 from start on, null for a mono block
+    };
+
     void advanceControls();
     bool controlsAtRest() const;
+
+    // The stages of a chunk in signal order; atRest says that the controls of the last sample hold
+    // throughout.
     template <bool atRest>
-    void processChunk (float* const* data, std::size_t numChannels, std::size_t start, std::size_t count);
+    void processChunk (Chunk chunk); // a copy of its own, whose fields the loops keep in registers
+    template <bool atRest>
+    const AmpControls& controlsAt (std::size_t i) const;
+    template <bool atRest>
+    bool onePathThroughout (std::size_t count) const;
+    template <bool atRest>
+    Wave drivenInput (const Chunk& chunk, std::size_t i) const;
+    template <bool atRest>
+    void pipePentode (const Chunk& chunk);
+    template <bool atRest>
+    void pipeDualTriode (const Chunk& chunk);
+    template <bool atRest, typename... PreampSteps>
+    void pipeFromPreampOutput (const Chunk& chunk, const Signal& preampOut, PreampSteps&... preampSteps);
+    template <bool atRest>
+    void crossfadeChunk (const Chunk& chunk);
+    template <bool atRest>
+    void pentodeWhereActive (const Signal& driven, Signal& out, std::size_t count);
+    template <bool atRest>
+    void dualTriodeWhereActive (const Signal& driven, Signal& out, std::size_t count);
+    template <bool atRest, bool bothPathsMayRun>
+    Wave mixToneAndTopCut (std::size_t i, Wave pentodeOut, Wave triodeOut);
+    void writeOutput (const Chunk& chunk, std::size_t i, Wave powered);
+
     /** Calls run (first, length) for each maximal run of samples below count where active (i) holds. */
     template <typename Active, typename Run>
     static void forEachRun (std::size_t count, Active&& active, Run&& run);

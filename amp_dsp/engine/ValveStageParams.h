@@ -1,5 +1,7 @@
 #pragma once
 
+#include "amp_dsp/FieldCount.h"
+
 namespace amp_dsp
 {
 /** Component values and voicing of one valve gain stage. The defaults are the class defaults; the
@@ -20,12 +22,62 @@ struct ValveStageParams
     double brightAmount = 0.25; ///< share of the high-passed grid voltage added back
 
     /** The "Pentode" channel's stage. */
-    static ValveStageParams pentode() { return { 68000.0, 47e-9, 1000000.0, 55e-12, 22.0, 5.6, 1.05, 1.32, 0.16, 1.45, 160.0, 0.32 }; }
+    static constexpr ValveStageParams pentode()
+    {
+        ValveStageParams voicing;
+        voicing.sourceResistance = 68000.0;
+        voicing.couplingCap = 47e-9;
+        voicing.gridResistance = 1000000.0;
+        voicing.gridCap = 55e-12;
+        voicing.outputHighPassHz = 22.0;
+        voicing.inputGain = 5.6;
+        voicing.saturationLimit = 1.05;
+        voicing.cutoffLimit = 1.32;
+        voicing.bias = 0.16;
+        voicing.slope = 1.45;
+        voicing.brightHighPassHz = 160.0;
+        voicing.brightAmount = 0.32;
+        return voicing;
+    }
 
     /** The first stage of the "Dual Triode" channel. */
-    static ValveStageParams firstTriode() { return { 68000.0, 22e-9, 1000000.0, 120e-12, 28.0, 3.2, 1.2, 1.48, 0.13, 1.05, 220.0, 0.36 }; }
+    static constexpr ValveStageParams firstTriode()
+    {
+        ValveStageParams voicing;
+        voicing.sourceResistance = 68000.0;
+        voicing.couplingCap = 22e-9;
+        voicing.gridResistance = 1000000.0;
+        voicing.gridCap = 120e-12;
+        voicing.outputHighPassHz = 28.0;
+        voicing.inputGain = 3.2;
+        voicing.saturationLimit = 1.2;
+        voicing.cutoffLimit = 1.48;
+        voicing.bias = 0.13;
+        voicing.slope = 1.05;
+        voicing.brightHighPassHz = 220.0;
+        voicing.brightAmount = 0.36;
+        return voicing;
+    }
 
     /** The second stage of the "Dual Triode" channel. */
-    static ValveStageParams secondTriode() { return { 100000.0, 22e-9, 470000.0, 130e-12, 24.0, 2.1, 1.15, 1.42, 0.14, 1.05, 180.0, 0.25 }; }
+    static constexpr ValveStageParams secondTriode()
+    {
+        ValveStageParams voicing;
+        voicing.sourceResistance = 100000.0;
+        voicing.couplingCap = 22e-9;
+        voicing.gridResistance = 470000.0;
+        voicing.gridCap = 130e-12;
+        voicing.outputHighPassHz = 24.0;
+        voicing.inputGain = 2.1;
+        voicing.saturationLimit = 1.15;
+        voicing.cutoffLimit = 1.42;
+        voicing.bias = 0.14;
+        voicing.slope = 1.05;
+        voicing.brightHighPassHz = 180.0;
+        voicing.brightAmount = 0.25;
+        return voicing;
+    }
 };
+
+static_assert (fieldCount<ValveStageParams>() == 12, "each voicing gives every field its value: a new field needs one in each");
 } // namespace amp_dsp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "amp_dsp/FieldCount.h"
+
 namespace amp_dsp::wdf
 {
 /** Component values of the passive bass/mid/treble network. The defaults are the record defaults;
@@ -20,9 +22,24 @@ struct ToneStackParams
     double makeupGain = 2.6; ///< gain after the network
 
     /** This amplifier's tone stack. */
-    static ToneStackParams engineVoicing()
+    static constexpr ToneStackParams engineVoicing()
     {
-        return { 1800.0, 100000.0, 1000000.0, 1000000.0, 10000.0, 1000000.0, 50e-12, 22e-9, 22e-9, true, true, 2.4 };
+        ToneStackParams voicing;
+        voicing.sourceResistance = 1800.0;
+        voicing.slopeResistance = 100000.0;
+        voicing.treblePot = 1000000.0;
+        voicing.bassPot = 1000000.0;
+        voicing.midResistance = 10000.0;
+        voicing.loadResistance = 1000000.0;
+        voicing.trebleCap = 50e-12;
+        voicing.bassCap = 22e-9;
+        voicing.midCap = 22e-9;
+        voicing.midFixed = true;
+        voicing.bassLogTaper = true;
+        voicing.makeupGain = 2.4;
+        return voicing;
     }
 };
+
+static_assert (amp_dsp::fieldCount<ToneStackParams>() == 12, "the voicing gives every field its value: a new field needs one there");
 } // namespace amp_dsp::wdf

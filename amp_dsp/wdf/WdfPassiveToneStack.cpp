@@ -77,6 +77,57 @@ void eliminate (Augmented& m)
         }
     }
 }
+// Port k is a source a_k behind R_k from its first node to its second (nodeCount: ground).
+constexpr std::array<std::pair<std::size_t, std::size_t>, portCount> portNodes {
+    { { input, nodeCount }, { input, trebleTop }, { slopeJunction, bassTop }, { slopeJunction, midTop } }
+};
+
+/** Nodal matrix A with the ports entering as their conductances g, then the injection matrix B, for
+    the network resistances (slope, treble upper, treble lower, bass, mid, load). */
+Augmented nodalSystem (const std::array<double, portCount>& g, const std::array<double, 6>& network)
+{
+    const auto& [slope, trebleUpper, trebleLower, bass, mid, load] = network;
+    Augmented m {};
+    m[input][input] += g[0];
+    stampConductance (m, input, trebleTop, g[1]);
+    stampConductance (m, slopeJunction, bassTop, g[2]);
+    stampConductance (m, slopeJunction, midTop, g[3]);
+    stampConductance (m, input, slopeJunction, 1 / slope);
+    stampConductance (m, trebleTop, output, 1 / trebleUpper);
+    stampConductance (m, output, bassTop, 1 / trebleLower);
+    stampConductance (m, bassTop, midTop, 1 / bass);
+    m[midTop][midTop] += 1 / mid;
+    m[output][output] += 1 / load;
+
+    for (std::size_t k = 0; k < portCount; ++k)
+    {
+        m[portNodes[k].first][nodeCount + k] = g[k];
+
+        if (portNodes[k].second != nodeCount)
+            m[portNodes[k].second][nodeCount + k] = -g[k];
+    }
+
+    return m;
+}
+
+/** S = 2 P X - I from the solved system: P X is the port voltage per incoming wave. */
+template <typename Matrix>
+Matrix scatteringOf (const Augmented& solved)
+{
+    const auto portVoltage = [&solved] (std::size_t port, std::size_t k) {
+        const auto& [first, second] = portNodes[port];
+        const auto high = solved[first][nodeCount + k];
+        return second == nodeCount ? high : high - solved[second][nodeCount + k];
+    };
+
+    Matrix scattering {};
+
+    for (std::size_t i = 0; i < portCount; ++i)
+        for (std::size_t k = 0; k < portCount; ++k)
+            scattering[i][k] = 2 * portVoltage (i, k) - (i == k ? 1 : 0);
+
+    return scattering;
+}
 } // namespace
 
 template <typename T>
@@ -137,18 +188,33 @@ void WdfPassiveToneStackT<T>::recomputeScattering()
 {
     needsUpdate = false;
     ++rebuildCount;
+    networkResistances = legResistances();
+    auto m = nodalSystem (portConductances(), networkResistances);
+    eliminate (m);
+    root.setSMatrixData (scatteringOf<typename Root::Matrix> (m));
 
+    for (std::size_t k = 0; k < portCount; ++k)
+        outputCoefficients[k] = m[output][nodeCount + k];
+}
+
+template <typename T>
+std::array<double, 4> WdfPassiveToneStackT<T>::portConductances() const
+{
     // Every lane has the same element values: the matrix is solved once, from lane 0.
     const auto conductance = [] (T resistance) {
         return 1 / std::max (wdft::lanes::lane (resistance, 0), minimumPortResistance);
     };
-    const std::array<double, portCount> g {
+    return {
         conductance (root.template getPortResistance<0>()),
         conductance (root.template getPortResistance<1>()),
         conductance (root.template getPortResistance<2>()),
         conductance (root.template getPortResistance<3>()),
     };
+}
 
+template <typename T>
+std::array<double, 6> WdfPassiveToneStackT<T>::legResistances() const
+{
     const auto leg = [] (double r) { return std::max (r, minimumNetworkResistance); };
     const auto slope = leg (params.slopeResistance);
     const auto trebleUpper = leg ((1 - treblePosition) * params.treblePot + minimumNetworkResistance);
@@ -157,53 +223,7 @@ void WdfPassiveToneStackT<T>::recomputeScattering()
     const auto mid = params.midFixed ? leg (params.midResistance)
                                      : leg (params.midResistance * midPosition + minimumNetworkResistance);
     const auto load = std::max (params.loadResistance, minimumLoadResistance);
-    networkResistances = { slope, trebleUpper, trebleLower, bass, mid, load };
-
-    // Nodal matrix A with the ports entering as their conductances, then the injection matrix B:
-    // port k is a source a_k behind R_k from its first node to its second.
-    Augmented m {};
-    m[input][input] += g[0];
-    stampConductance (m, input, trebleTop, g[1]);
-    stampConductance (m, slopeJunction, bassTop, g[2]);
-    stampConductance (m, slopeJunction, midTop, g[3]);
-    stampConductance (m, input, slopeJunction, 1 / slope);
-    stampConductance (m, trebleTop, output, 1 / trebleUpper);
-    stampConductance (m, output, bassTop, 1 / trebleLower);
-    stampConductance (m, bassTop, midTop, 1 / bass);
-    m[midTop][midTop] += 1 / mid;
-    m[output][output] += 1 / load;
-
-    constexpr std::array<std::pair<std::size_t, std::size_t>, portCount> portNodes {
-        { { input, nodeCount }, { input, trebleTop }, { slopeJunction, bassTop }, { slopeJunction, midTop } }
-    };
-
-    for (std::size_t k = 0; k < portCount; ++k)
-    {
-        m[portNodes[k].first][nodeCount + k] = g[k];
-
-        if (portNodes[k].second != nodeCount)
-            m[portNodes[k].second][nodeCount + k] = -g[k];
-    }
-
-    eliminate (m);
-
-    // Port voltage per incoming wave, then S = 2 P X - I.
-    const auto portVoltage = [&m, &portNodes] (std::size_t port, std::size_t k) {
-        const auto& [first, second] = portNodes[port];
-        const auto high = m[first][nodeCount + k];
-        return second == nodeCount ? high : high - m[second][nodeCount + k];
-    };
-
-    typename Root::Matrix scattering {};
-
-    for (std::size_t i = 0; i < portCount; ++i)
-        for (std::size_t k = 0; k < portCount; ++k)
-            scattering[i][k] = 2 * portVoltage (i, k) - (i == k ? 1 : 0);
-
-    root.setSMatrixData (scattering);
-
-    for (std::size_t k = 0; k < portCount; ++k)
-        outputCoefficients[k] = m[output][nodeCount + k];
+    return { slope, trebleUpper, trebleLower, bass, mid, load };
 }
 
 template class WdfPassiveToneStackT<double>;

@@ -115,6 +115,12 @@ public:
     static constexpr double rebuildThreshold = 1e-5;
 
 private:
+    /** The conductances of the four ports, from lane 0. */
+    std::array<double, 4> portConductances() const;
+
+    /** The six network resistances for the present record and control positions, with their limits. */
+    std::array<double, 6> legResistances() const;
+
     T step (T vs, T& trebleState, T& bassState, T& midState)
     {
         if (needsUpdate)

@@ -19,8 +19,7 @@ constexpr double pi = 3.14159265358979323846;
 std::unique_ptr<amp_dsp::PowerStage> engineStage (double rate)
 {
     auto stage = std::make_unique<amp_dsp::PowerStage>();
-    stage->params = amp_dsp::PowerStageParams::engineVoicing();
-    stage->updateCoefficients();
+    stage->setParams (amp_dsp::PowerStageParams::engineVoicing());
     stage->prepare (rate);
     return stage;
 }
@@ -64,8 +63,9 @@ TEST_P (SagEquilibrium, FullDriveSettlesAtTheSupplyBalance)
 {
     const auto c = GetParam();
     auto stage = engineStage (96000);
-    stage->params.headroom = c.headroom;
-    stage->updateCoefficients();
+    auto voicing = stage->getParams();
+    voicing.headroom = c.headroom;
+    stage->setParams (voicing);
     driveHard (*stage, 96000, 1.0);
     EXPECT_NEAR (stage->getSagLevelDb(), c.expectedDb, c.tolerance);
 }
@@ -112,9 +112,10 @@ TEST (PowerStage, EnvelopeCoefficientsAt192k)
 TEST (PowerStage, TimeConstantsBelowOneSampleActAsOneSample)
 {
     auto stage = engineStage (48000);
-    stage->params.sagAttackMs = 0.001;
-    stage->params.sagReleaseMs = -3;
-    stage->updateCoefficients();
+    auto voicing = stage->getParams();
+    voicing.sagAttackMs = 0.001;
+    voicing.sagReleaseMs = -3;
+    stage->setParams (voicing);
     EXPECT_DOUBLE_EQ (stage->getAttackCoef(), std::exp (-1.0));
     EXPECT_DOUBLE_EQ (stage->getReleaseCoef(), std::exp (-1.0));
 }
@@ -122,7 +123,7 @@ TEST (PowerStage, TimeConstantsBelowOneSampleActAsOneSample)
 TEST (PowerStage, ExpansionTermAtQ4)
 {
     auto stage = engineStage (48000);
-    const auto v = 4.0 / stage->params.drive; // Q = 4 with no sag and no feedback
+    const auto v = 4.0 / stage->getParams().drive; // Q = 4 with no sag and no feedback
     EXPECT_NEAR (stage->sourceVoltage (v), 4.0672, 1e-12);
     EXPECT_NEAR (stage->sourceVoltage (-v), -4.0672, 1e-12);
 }
@@ -130,15 +131,15 @@ TEST (PowerStage, ExpansionTermAtQ4)
 TEST (PowerStage, DriveAbove16IsLimited)
 {
     auto stage = engineStage (48000);
-    const auto atLimit = stage->sourceVoltage (amp_dsp::PowerStage::maximumDrive / stage->params.drive);
+    const auto atLimit = stage->sourceVoltage (amp_dsp::PowerStage::maximumDrive / stage->getParams().drive);
 
     for (const double factor : { 1.01, 2.0, 1e6 })
     {
-        EXPECT_EQ (stage->sourceVoltage (factor * amp_dsp::PowerStage::maximumDrive / stage->params.drive), atLimit);
-        EXPECT_EQ (stage->sourceVoltage (-factor * amp_dsp::PowerStage::maximumDrive / stage->params.drive), -atLimit);
+        EXPECT_EQ (stage->sourceVoltage (factor * amp_dsp::PowerStage::maximumDrive / stage->getParams().drive), atLimit);
+        EXPECT_EQ (stage->sourceVoltage (-factor * amp_dsp::PowerStage::maximumDrive / stage->getParams().drive), -atLimit);
     }
 
-    EXPECT_LT (stage->sourceVoltage (0.99 * amp_dsp::PowerStage::maximumDrive / stage->params.drive), atLimit);
+    EXPECT_LT (stage->sourceVoltage (0.99 * amp_dsp::PowerStage::maximumDrive / stage->getParams().drive), atLimit);
 }
 
 TEST (PowerStage, WithoutFeedbackThePreviousOutputDoesNotMatter)
@@ -151,8 +152,9 @@ TEST (PowerStage, WithoutFeedbackThePreviousOutputDoesNotMatter)
     EXPECT_EQ (quiet->sourceVoltage (0.7), loud->sourceVoltage (0.7));
 
     auto withFeedback = engineStage (48000);
-    withFeedback->params.feedback = 0.45;
-    withFeedback->updateCoefficients();
+    auto voicing = withFeedback->getParams();
+    voicing.feedback = 0.45;
+    withFeedback->setParams (voicing);
     const auto before = withFeedback->sourceVoltage (0.7);
     driveHard (*withFeedback, 48000, 0.0011);
     withFeedback->process (2.0);
@@ -178,8 +180,7 @@ TEST (PowerStage, TwoLanesGiveTheOneLaneResults)
     auto first = engineStage (rate);
     auto second = engineStage (rate);
     auto lanes = std::make_unique<amp_dsp::PowerStageT<wdft::Double2>>();
-    lanes->params = amp_dsp::PowerStageParams::engineVoicing();
-    lanes->updateCoefficients();
+    lanes->setParams (amp_dsp::PowerStageParams::engineVoicing());
     lanes->prepare (rate);
 
     for (int n = 0; n < static_cast<int> (rate / 2); ++n)
