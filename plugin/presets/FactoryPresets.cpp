@@ -19,6 +19,8 @@ bool sameWithoutCase (const std::string& a, const std::string& b)
 // changes the sound, not the loudness of the loudest notes.
 const std::vector<FactoryPreset>& factoryPresets()
 {
+    // One preset a paragraph, its settings four to a line.
+    // clang-format off
     static const std::vector<FactoryPreset> presets {
         { "Clean Pentode",
           "Pentode channel with little gain and the input trimmed: round and clean even when dug in",
@@ -116,6 +118,7 @@ const std::vector<FactoryPreset>& factoryPresets()
             { "ir_phase_invert", "off" }, { "ir_a_stock", "4x12 Closed Heavy" }, { "ir_b_stock", "4x12 Closed Heavy" },
             { "post_hpf", "120" }, { "post_lpf", "8000" }, { "output_level", "-7.4" } } },
     };
+    // clang-format on
 
     return presets;
 }

@@ -122,7 +122,10 @@ TEST (TarnelAmpProcessorParameters, FreshInstanceReadsTheDefaultChoices)
 {
     TarnelAmpProcessor processor;
     const auto text = [&] (const char* id)
-    { auto* parameter = processor.apvts.getParameter (id); return parameter->getText (parameter->getValue(), 100); };
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        return parameter->getText (parameter->getValue(), 100);
+    };
 
     EXPECT_EQ (text ("tarnel_channel"), "Dual Triode");
     EXPECT_EQ (text ("os_factor"), "4x");

@@ -21,8 +21,8 @@ void fillGuitarLike (juce::AudioBuffer<float>& buffer, int blockIndex, float lev
         {
             const auto t = (double) (blockIndex * blockSize + i) / rate;
             const auto decay = std::exp (-3.0 * std::fmod (t, 0.5)); // a new pluck every half second
-            buffer.setSample (channel, i, level * (float) (decay * (std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * t)
-                                                                     + 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * t))));
+            constexpr auto twoPi = juce::MathConstants<double>::twoPi;
+            buffer.setSample (channel, i, level * (float) (decay * (std::sin (twoPi * 110.0 * t) + 0.5 * std::sin (twoPi * 330.0 * t))));
         }
     }
 }

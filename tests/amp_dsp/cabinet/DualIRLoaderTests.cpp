@@ -75,7 +75,7 @@ TEST (DualIRLoader, NameAndSavedFileFollowTheLatestRequestAtOnce)
     const Step steps[] = { { Slot::A, 0, "1x12 Open Ceramic" }, { Slot::A, 2, "4x12 Closed Heavy" },
                            { Slot::B, 5, "1x12 Open Ceramic" }, { Slot::B, -1, "1x12 Open Ceramic" },
                            { Slot::A, -100, "My Cab" },         { Slot::B, 1, "1x12 Open Alnico" },
-                           { Slot::A, 1, "1x12 Open Alnico" } };
+                           { Slot::A, 1, "1x12 Open Alnico" }, };
 
     for (const auto& step : steps)
     {

@@ -73,6 +73,8 @@ struct CabinetCase
     std::array<double, bandCount> bandsDb;
 };
 
+// One cabinet a paragraph, its measurements in the order of the record.
+// clang-format off
 const CabinetCase cabinetCases[] = {
     { 0, "1x12 Open Ceramic", "12-inch Ceramic", 2,
       { 99596, 588859, 1559952, 2482076, 2673199, 2020114, 941072, -79708, -781061, -1138710, -1242324, -1181994 },
@@ -90,6 +92,7 @@ const CabinetCase cabinetCases[] = {
       { -7.4, -1.8, 3.5, 6.0, 3.3, 0.4, -2.4, -2.4, -1.0, 0.9, 0.6, -1.3, -3.1, -2.5, -0.3, 2.0, 5.0, 5.9, 4.4,
         2.8, -3.5, -6.4, -16.2, -29.1, -45.2, -68.2, -99.5 } },
 };
+// clang-format on
 
 const unsigned char* bytesOf (const amp_dsp::StockIR& entry)
 {

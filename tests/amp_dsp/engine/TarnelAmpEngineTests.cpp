@@ -101,7 +101,7 @@ TEST_P (EngineExactness, FollowsTheLiteralModelSampleBySample)
                                     { at (0.3), AmpParam::Bass, 0.8f },     { at (0.35), AmpParam::Channel, 0.7f },
                                     { at (0.36), AmpParam::Gain, 0.2f },    { at (0.4), AmpParam::TopCut, 0.0f },
                                     { at (0.45), AmpParam::Channel, 0.2f }, { at (0.455), AmpParam::Channel, 0.9f },
-                                    { at (0.5), AmpParam::Treble, 0.1f } };
+                                    { at (0.5), AmpParam::Treble, 0.1f }, };
 
     TarnelAmpEngine engine;
     if (! useEncoding (engine, encoding))

@@ -38,8 +38,8 @@ juce::AudioBuffer<float> pluck()
     for (auto i = 0; i < input.getNumSamples(); ++i)
     {
         const auto t = (double) i / rate;
-        const auto value = (float) (0.4 * std::exp (-6.0 * t) * (std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * t)
-                                                                  + 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 331.0 * t)));
+        constexpr auto twoPi = juce::MathConstants<double>::twoPi;
+        const auto value = (float) (0.4 * std::exp (-6.0 * t) * (std::sin (twoPi * 110.0 * t) + 0.5 * std::sin (twoPi * 331.0 * t)));
         input.setSample (0, i, value);
         input.setSample (1, i, value);
     }
