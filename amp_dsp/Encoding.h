@@ -13,27 +13,27 @@ enum class Encoding
 
 namespace encoding_detail
 {
-    // One body compiled twice: everything body calls is inlined into each copy, so the loops take
-    // the instruction set of the copy they land in. Calls through function pointers would not be
-    // inlined.
-    template <typename Body>
-    [[gnu::flatten]] void runBaseline (Body& body)
-    {
-        body();
-    }
+// One body compiled twice: everything body calls is inlined into each copy, so the loops take
+// the instruction set of the copy they land in. Calls through function pointers would not be
+// inlined.
+template <typename Body>
+[[gnu::flatten]] void runBaseline (Body& body)
+{
+    body();
+}
 
-    template <typename Body>
-    [[gnu::flatten, gnu::target ("avx2,fma")]] void runAvx2Fma (Body& body)
-    {
-        body();
-    }
+template <typename Body>
+[[gnu::flatten, gnu::target ("avx2,fma")]] void runAvx2Fma (Body& body)
+{
+    body();
+}
 
-    /** True when the processor running us has AVX2 and FMA. */
-    inline bool processorHasAvx2Fma()
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-    }
+/** True when the processor running us has AVX2 and FMA. */
+inline bool processorHasAvx2Fma()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+}
 } // namespace encoding_detail
 
 /** Runs body () compiled for encoding, which the processor must support. */

@@ -8,26 +8,26 @@ namespace amp_dsp
 {
 namespace field_count_detail
 {
-    /** Stands in for a value of any field type. */
-    struct AnyValue
+/** Stands in for a value of any field type. */
+struct AnyValue
+{
+    template <typename Field>
+    constexpr operator Field() const
     {
-        template <typename Field>
-        constexpr operator Field() const
-        {
-            return Field {};
-        }
-    };
+        return Field {};
+    }
+};
 
-    template <typename Record, typename Indices, typename = void>
-    struct BracesTake : std::false_type
-    {
-    };
+template <typename Record, typename Indices, typename = void>
+struct BracesTake : std::false_type
+{
+};
 
-    template <typename Record, std::size_t... i>
-    struct BracesTake<Record, std::index_sequence<i...>, std::void_t<decltype (Record { (static_cast<void> (i), AnyValue {})... })>>
-        : std::true_type
-    {
-    };
+template <typename Record, std::size_t... i>
+struct BracesTake<Record, std::index_sequence<i...>, std::void_t<decltype (Record { (static_cast<void> (i), AnyValue {})... })>>
+    : std::true_type
+{
+};
 } // namespace field_count_detail
 
 /** The number of fields of an aggregate record: the most values its braces take. Named voicings

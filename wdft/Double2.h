@@ -68,7 +68,7 @@ inline Double2 operator* (Double2 a, Double2 b) { return Double2 (_mm_mul_pd (a.
 inline Double2 operator/ (Double2 a, Double2 b) { return Double2 (_mm_div_pd (a.value, b.value)); }
 inline Double2 operator- (Double2 a) { return Double2 (_mm_xor_pd (a.value, _mm_set1_pd (-0.0))); }
 
-inline Double2Mask operator< (Double2 a, Double2 b) { return { _mm_cmplt_pd (a.value, b.value) }; }
+inline Double2Mask operator<(Double2 a, Double2 b) { return { _mm_cmplt_pd (a.value, b.value) }; }
 inline Double2Mask operator<= (Double2 a, Double2 b) { return { _mm_cmple_pd (a.value, b.value) }; }
 inline Double2Mask operator> (Double2 a, Double2 b) { return { _mm_cmpgt_pd (a.value, b.value) }; }
 inline Double2Mask operator>= (Double2 a, Double2 b) { return { _mm_cmpge_pd (a.value, b.value) }; }
@@ -76,7 +76,7 @@ inline Double2Mask operator== (Double2 a, Double2 b) { return { _mm_cmpeq_pd (a.
 
 inline Double2Mask operator&& (Double2Mask a, Double2Mask b) { return { _mm_and_pd (a.bits, b.bits) }; }
 inline Double2Mask operator|| (Double2Mask a, Double2Mask b) { return { _mm_or_pd (a.bits, b.bits) }; }
-inline Double2Mask operator! (Double2Mask a) { return { _mm_xor_pd (a.bits, _mm_castsi128_pd (_mm_set1_epi32 (-1))) }; }
+inline Double2Mask operator!(Double2Mask a) { return { _mm_xor_pd (a.bits, _mm_castsi128_pd (_mm_set1_epi32 (-1))) }; }
 
 inline Bits2 operator& (Bits2 a, Bits2 b) { return Bits2 (_mm_and_si128 (a.bits, b.bits)); }
 inline Bits2 operator| (Bits2 a, Bits2 b) { return Bits2 (_mm_or_si128 (a.bits, b.bits)); }

@@ -12,158 +12,158 @@ namespace wdft::math
 {
 namespace detail
 {
-    static constexpr long double ln2 = 0.693147180559945309417232121458176568L;
+static constexpr long double ln2 = 0.693147180559945309417232121458176568L;
 
-    static constexpr int maximumSeriesTerms = 64;
+static constexpr int maximumSeriesTerms = 64;
 
-    /** Natural logarithm in extended precision, evaluated by the compiler to build the tables. */
-    constexpr long double constLog (long double x)
+/** Natural logarithm in extended precision, evaluated by the compiler to build the tables. */
+constexpr long double constLog (long double x)
+{
+    // x = 2^e m with m in [sqrt (1/2), sqrt (2)): log m = 2 atanh (s), s = (m - 1) / (m + 1),
+    // |s| < 0.172, so the series converges fast; it is summed until a term no longer counts.
+    constexpr long double sqrtTwo = 1.414213562373095048801688724209698079L;
+    int exponent = 0;
+
+    while (x >= sqrtTwo)
     {
-        // x = 2^e m with m in [sqrt (1/2), sqrt (2)): log m = 2 atanh (s), s = (m - 1) / (m + 1),
-        // |s| < 0.172, so the series converges fast; it is summed until a term no longer counts.
-        constexpr long double sqrtTwo = 1.414213562373095048801688724209698079L;
-        int exponent = 0;
-
-        while (x >= sqrtTwo)
-        {
-            x /= 2;
-            ++exponent;
-        }
-
-        while (x < sqrtTwo / 2)
-        {
-            x *= 2;
-            --exponent;
-        }
-
-        const auto s = (x - 1) / (x + 1);
-        auto power = s;
-        auto atanh = s;
-
-        for (int k = 3; k < 2 * maximumSeriesTerms; k += 2)
-        {
-            power *= s * s;
-            const auto next = atanh + power / k;
-
-            if (next == atanh)
-                break;
-
-            atanh = next;
-        }
-
-        return 2 * atanh + exponent * ln2;
+        x /= 2;
+        ++exponent;
     }
 
-    /** Exponential in extended precision, evaluated by the compiler to build the tables. */
-    constexpr long double constExp (long double x)
+    while (x < sqrtTwo / 2)
     {
-        // x = n ln2 + r with |r| <= ln2 / 2: e^x = 2^n e^r, the series summed until a term no
-        // longer counts.
-        const auto n = static_cast<int> (x / ln2 + (x < 0 ? -0.5L : 0.5L));
-        const auto r = x - n * ln2;
-        long double term = 1;
-        long double result = 1;
-
-        for (int k = 1; k < maximumSeriesTerms; ++k)
-        {
-            term *= r / k;
-            const auto next = result + term;
-
-            if (next == result)
-                break;
-
-            result = next;
-        }
-
-        for (int i = 0; i < n; ++i)
-            result *= 2;
-
-        for (int i = 0; i > n; --i)
-            result /= 2;
-
-        return result;
+        x *= 2;
+        --exponent;
     }
 
-    /** Splits c into a head with few significant bits (so that small integer multiples of it are
+    const auto s = (x - 1) / (x + 1);
+    auto power = s;
+    auto atanh = s;
+
+    for (int k = 3; k < 2 * maximumSeriesTerms; k += 2)
+    {
+        power *= s * s;
+        const auto next = atanh + power / k;
+
+        if (next == atanh)
+            break;
+
+        atanh = next;
+    }
+
+    return 2 * atanh + exponent * ln2;
+}
+
+/** Exponential in extended precision, evaluated by the compiler to build the tables. */
+constexpr long double constExp (long double x)
+{
+    // x = n ln2 + r with |r| <= ln2 / 2: e^x = 2^n e^r, the series summed until a term no
+    // longer counts.
+    const auto n = static_cast<int> (x / ln2 + (x < 0 ? -0.5L : 0.5L));
+    const auto r = x - n * ln2;
+    long double term = 1;
+    long double result = 1;
+
+    for (int k = 1; k < maximumSeriesTerms; ++k)
+    {
+        term *= r / k;
+        const auto next = result + term;
+
+        if (next == result)
+            break;
+
+        result = next;
+    }
+
+    for (int i = 0; i < n; ++i)
+        result *= 2;
+
+    for (int i = 0; i > n; --i)
+        result /= 2;
+
+    return result;
+}
+
+/** Splits c into a head with few significant bits (so that small integer multiples of it are
         exact) and the remainder. */
-    struct SplitConstant
-    {
-        double head;
-        double tail;
-    };
+struct SplitConstant
+{
+    double head;
+    double tail;
+};
 
-    constexpr SplitConstant splitConstant (long double c, int fractionBits)
-    {
-        long double scale = 1;
+constexpr SplitConstant splitConstant (long double c, int fractionBits)
+{
+    long double scale = 1;
 
-        for (int k = 0; k < fractionBits; ++k)
-            scale *= 2;
+    for (int k = 0; k < fractionBits; ++k)
+        scale *= 2;
 
-        const auto head = static_cast<long double> (static_cast<std::int64_t> (c * scale)) / scale;
-        return { static_cast<double> (head), static_cast<double> (c - head) };
-    }
+    const auto head = static_cast<long double> (static_cast<std::int64_t> (c * scale)) / scale;
+    return { static_cast<double> (head), static_cast<double> (c - head) };
+}
 
-    static constexpr int logTableBits = 6;
-    static constexpr int logTableSize = 1 << logTableBits;
+static constexpr int logTableBits = 6;
+static constexpr int logTableSize = 1 << logTableBits;
 
-    /** Per mantissa interval: the reciprocal of its centre, and the exact logarithm of that
+/** Per mantissa interval: the reciprocal of its centre, and the exact logarithm of that
         reciprocal's rounded value, so that only one rounding enters the reduced argument. */
-    struct LogTable
+struct LogTable
+{
+    std::array<double, logTableSize> inverseCentre {};
+    std::array<double, logTableSize> logOfCentre {};
+};
+
+constexpr LogTable makeLogTable()
+{
+    LogTable table;
+
+    for (int j = 0; j < logTableSize; ++j)
     {
-        std::array<double, logTableSize> inverseCentre {};
-        std::array<double, logTableSize> logOfCentre {};
-    };
-
-    constexpr LogTable makeLogTable()
-    {
-        LogTable table;
-
-        for (int j = 0; j < logTableSize; ++j)
-        {
-            const auto centre = 1 + (j + 0.5L) / logTableSize;
-            const auto inverse = static_cast<double> (1 / centre);
-            table.inverseCentre[(std::size_t) j] = inverse;
-            table.logOfCentre[(std::size_t) j] = static_cast<double> (-constLog (inverse));
-        }
-
-        return table;
+        const auto centre = 1 + (j + 0.5L) / logTableSize;
+        const auto inverse = static_cast<double> (1 / centre);
+        table.inverseCentre[(std::size_t) j] = inverse;
+        table.logOfCentre[(std::size_t) j] = static_cast<double> (-constLog (inverse));
     }
 
-    static constexpr LogTable logTable = makeLogTable();
+    return table;
+}
 
-    static constexpr int expTableBits = 5;
-    static constexpr int expTableSize = 1 << expTableBits;
+static constexpr LogTable logTable = makeLogTable();
 
-    constexpr std::array<double, expTableSize> makeExpTable()
-    {
-        std::array<double, expTableSize> table {};
+static constexpr int expTableBits = 5;
+static constexpr int expTableSize = 1 << expTableBits;
 
-        for (int j = 0; j < expTableSize; ++j)
-            table[(std::size_t) j] = static_cast<double> (constExp (j * ln2 / expTableSize));
+constexpr std::array<double, expTableSize> makeExpTable()
+{
+    std::array<double, expTableSize> table {};
 
-        return table;
-    }
+    for (int j = 0; j < expTableSize; ++j)
+        table[(std::size_t) j] = static_cast<double> (constExp (j * ln2 / expTableSize));
 
-    /** 2^(j / 32) for j = 0..31. */
-    static constexpr std::array<double, expTableSize> expTable = makeExpTable();
+    return table;
+}
 
-    // The heads have at most 42 fraction bits, so exponent (or step count) times head is exact.
-    static constexpr SplitConstant ln2Split = splitConstant (ln2, 42);
-    static constexpr SplitConstant expStepSplit = splitConstant (ln2 / expTableSize, 42);
+/** 2^(j / 32) for j = 0..31. */
+static constexpr std::array<double, expTableSize> expTable = makeExpTable();
 
-    static constexpr int mantissaBits = 52;
-    static constexpr int exponentBias = 1023;
-    static constexpr std::uint64_t exponentMask = 0x7ff;
-    static constexpr std::uint64_t mantissaMask = (std::uint64_t (1) << mantissaBits) - 1;
-    static constexpr std::uint64_t bitsOfOne = std::uint64_t (exponentBias) << mantissaBits;
-    static constexpr double twoToTheMantissaBits = 4503599627370496.0; // 2^52
+// The heads have at most 42 fraction bits, so exponent (or step count) times head is exact.
+static constexpr SplitConstant ln2Split = splitConstant (ln2, 42);
+static constexpr SplitConstant expStepSplit = splitConstant (ln2 / expTableSize, 42);
 
-    /** A whole number below 2^52, given as bits, as a double: exact. */
-    template <typename Bits>
-    auto wholeNumber (Bits n)
-    {
-        return lanes::fromBits (n | lanes::bitsOf (twoToTheMantissaBits)) - twoToTheMantissaBits;
-    }
+static constexpr int mantissaBits = 52;
+static constexpr int exponentBias = 1023;
+static constexpr std::uint64_t exponentMask = 0x7ff;
+static constexpr std::uint64_t mantissaMask = (std::uint64_t (1) << mantissaBits) - 1;
+static constexpr std::uint64_t bitsOfOne = std::uint64_t (exponentBias) << mantissaBits;
+static constexpr double twoToTheMantissaBits = 4503599627370496.0; // 2^52
+
+/** A whole number below 2^52, given as bits, as a double: exact. */
+template <typename Bits>
+auto wholeNumber (Bits n)
+{
+    return lanes::fromBits (n | lanes::bitsOf (twoToTheMantissaBits)) - twoToTheMantissaBits;
+}
 } // namespace detail
 
 /** Below this exp returns 0 (the true value is at most about 3e-308). */

@@ -9,111 +9,111 @@ namespace wdft
 {
 namespace detail
 {
-    static constexpr double omegaTableStart = -40.0; // below, w = e^x (1 - e^x) to the last bit
-    static constexpr double omegaTableEnd = 40.0; // above, the asymptotic series refined
-    static constexpr int omegaSegmentsPerUnit = 8;
-    static constexpr int omegaSegmentCount = static_cast<int> (omegaTableEnd - omegaTableStart) * omegaSegmentsPerUnit;
-    static constexpr int omegaDegree = 7; // with segments of 1/8: within about 4e-16 of the true w
+static constexpr double omegaTableStart = -40.0; // below, w = e^x (1 - e^x) to the last bit
+static constexpr double omegaTableEnd = 40.0; // above, the asymptotic series refined
+static constexpr int omegaSegmentsPerUnit = 8;
+static constexpr int omegaSegmentCount = static_cast<int> (omegaTableEnd - omegaTableStart) * omegaSegmentsPerUnit;
+static constexpr int omegaDegree = 7; // with segments of 1/8: within about 4e-16 of the true w
 
-    /** w(x) in extended precision for increasing x, for building the table: from its power series
+/** w(x) in extended precision for increasing x, for building the table: from its power series
         about a centre a little ahead of x, whose coefficients follow from w' (1 + w) = w. The series
         converges within pi of any centre (the nearest singularities are at -1 +- i pi), so terms
         out to 0.15 away shrink by 0.05 each; a new centre is taken when x passes the old one. */
-    struct ConvergingOmega
+struct ConvergingOmega
+{
+    static constexpr std::size_t terms = 16;
+    static constexpr long double reach = 0.15L;
+    long double coefficients[terms] {};
+    long double centre = 0;
+    bool started = false;
+
+    constexpr long double operator() (long double x)
     {
-        static constexpr std::size_t terms = 16;
-        static constexpr long double reach = 0.15L;
-        long double coefficients[terms] {};
-        long double centre = 0;
-        bool started = false;
+        if (! started || x > centre + reach)
+            recentre (x + reach);
 
-        constexpr long double operator() (long double x)
-        {
-            if (! started || x > centre + reach)
-                recentre (x + reach);
+        return series (x);
+    }
 
-            return series (x);
-        }
-
-        constexpr long double series (long double x) const
-        {
-            const auto d = x - centre;
-            long double sum = 0;
-
-            for (auto k = terms; k-- > 0;)
-                sum = sum * d + coefficients[k];
-
-            return sum;
-        }
-
-        constexpr void recentre (long double newCentre)
-        {
-            // w + ln w is concave, so Newton's steps rise monotonically from below the root, and a
-            // first step from above lands below it. The old series starts close by, the first
-            // centre from exp or x - ln x.
-            auto w = started ? series (newCentre) : newCentre < 1 ? math::detail::constExp (newCentre)
-                                                                   : newCentre - math::detail::constLog (newCentre);
-            constexpr int maximumSteps = 60;
-
-            for (int step = 0; step < maximumSteps; ++step)
-            {
-                const auto next = w - (w + math::detail::constLog (w) - newCentre) * w / (1 + w);
-
-                if (next == w)
-                    break;
-
-                w = next;
-            }
-
-            // With w = sum a_k d^k and w' = sum b_k d^k, b_k = (k + 1) a_(k+1):
-            // b_k (1 + a_0) + sum_(j = 1..k) a_j b_(k-j) = a_k.
-            long double slope[terms] {};
-            coefficients[0] = w;
-
-            for (std::size_t k = 0; k + 1 < terms; ++k)
-            {
-                auto sum = coefficients[k];
-
-                for (std::size_t j = 1; j <= k; ++j)
-                    sum -= coefficients[j] * slope[k - j];
-
-                slope[k] = sum / (1 + w);
-                coefficients[k + 1] = slope[k] / static_cast<long double> (k + 1);
-            }
-
-            centre = newCentre;
-            started = true;
-        }
-    };
-
-    /** The fitted table, in a template so that the compiler fits it only where omega is used. */
-    template <typename Unused>
-    struct OmegaTable
+    constexpr long double series (long double x) const
     {
-        static constexpr auto fitted = fitFor<omegaDegree, omegaSegmentCount, OmegaTable> (ConvergingOmega {}, omegaTableStart,
-                                                                                          omegaSegmentsPerUnit);
-    };
+        const auto d = x - centre;
+        long double sum = 0;
 
-    /** Starting value for x >= omegaTableEnd: w = x - L + L/x + L (L - 2) / (2 x^2), L = ln x,
+        for (auto k = terms; k-- > 0;)
+            sum = sum * d + coefficients[k];
+
+        return sum;
+    }
+
+    constexpr void recentre (long double newCentre)
+    {
+        // w + ln w is concave, so Newton's steps rise monotonically from below the root, and a
+        // first step from above lands below it. The old series starts close by, the first
+        // centre from exp or x - ln x.
+        auto w = started ? series (newCentre) : newCentre < 1 ? math::detail::constExp (newCentre)
+                                                              : newCentre - math::detail::constLog (newCentre);
+        constexpr int maximumSteps = 60;
+
+        for (int step = 0; step < maximumSteps; ++step)
+        {
+            const auto next = w - (w + math::detail::constLog (w) - newCentre) * w / (1 + w);
+
+            if (next == w)
+                break;
+
+            w = next;
+        }
+
+        // With w = sum a_k d^k and w' = sum b_k d^k, b_k = (k + 1) a_(k+1):
+        // b_k (1 + a_0) + sum_(j = 1..k) a_j b_(k-j) = a_k.
+        long double slope[terms] {};
+        coefficients[0] = w;
+
+        for (std::size_t k = 0; k + 1 < terms; ++k)
+        {
+            auto sum = coefficients[k];
+
+            for (std::size_t j = 1; j <= k; ++j)
+                sum -= coefficients[j] * slope[k - j];
+
+            slope[k] = sum / (1 + w);
+            coefficients[k + 1] = slope[k] / static_cast<long double> (k + 1);
+        }
+
+        centre = newCentre;
+        started = true;
+    }
+};
+
+/** The fitted table, in a template so that the compiler fits it only where omega is used. */
+template <typename Unused>
+struct OmegaTable
+{
+    static constexpr auto fitted = fitFor<omegaDegree, omegaSegmentCount, OmegaTable> (ConvergingOmega {}, omegaTableStart,
+                                                                                       omegaSegmentsPerUnit);
+};
+
+/** Starting value for x >= omegaTableEnd: w = x - L + L/x + L (L - 2) / (2 x^2), L = ln x,
         within 2e-6 relative there and better above. */
-    inline double omegaAsymptotic (double x)
-    {
-        const auto logX = math::log (x);
-        const auto inverseX = 1.0 / x;
-        return x - logX + logX * inverseX * (1.0 + (logX - 2.0) * inverseX / 2);
-    }
+inline double omegaAsymptotic (double x)
+{
+    const auto logX = math::log (x);
+    const auto inverseX = 1.0 / x;
+    return x - logX + logX * inverseX * (1.0 + (logX - 2.0) * inverseX / 2);
+}
 
-    /** One step of Fritsch's iteration, of fourth order: the starting error of about 2e-6 falls
+/** One step of Fritsch's iteration, of fourth order: the starting error of about 2e-6 falls
         below the rounding of double precision. */
-    inline double refineOmega (double x, double w)
-    {
-        static constexpr double twoThirds = 2.0 / 3.0;
-        const auto residual = x - w - math::log (w);
-        const auto onePlusW = 1.0 + w;
-        const auto q = 2 * onePlusW * (onePlusW + twoThirds * residual);
-        const auto relativeStep = residual * (q - residual) / (onePlusW * (q - 2 * residual));
-        return w + w * relativeStep;
-    }
+inline double refineOmega (double x, double w)
+{
+    static constexpr double twoThirds = 2.0 / 3.0;
+    const auto residual = x - w - math::log (w);
+    const auto onePlusW = 1.0 + w;
+    const auto q = 2 * onePlusW * (onePlusW + twoThirds * residual);
+    const auto relativeStep = residual * (q - residual) / (onePlusW * (q - 2 * residual));
+    return w + w * relativeStep;
+}
 } // namespace detail
 
 /** Wright omega w(x) per lane, the solution of w + ln w = x, within a few units in the last place

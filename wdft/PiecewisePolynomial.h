@@ -9,110 +9,110 @@ namespace wdft
 {
 namespace detail
 {
-    /** cos (x) in extended precision for |x| <= pi, evaluated by the compiler. */
-    constexpr long double constCos (long double x)
+/** cos (x) in extended precision for |x| <= pi, evaluated by the compiler. */
+constexpr long double constCos (long double x)
+{
+    constexpr int seriesTerms = 30;
+    long double term = 1;
+    long double sum = 1;
+
+    for (int k = 1; k < seriesTerms; ++k)
     {
-        constexpr int seriesTerms = 30;
-        long double term = 1;
-        long double sum = 1;
-
-        for (int k = 1; k < seriesTerms; ++k)
-        {
-            term *= -x * x / ((2 * k - 1) * (2 * k));
-            sum += term;
-        }
-
-        return sum;
+        term *= -x * x / ((2 * k - 1) * (2 * k));
+        sum += term;
     }
 
-    static constexpr long double pi = 3.141592653589793238462643383279502884L;
+    return sum;
+}
 
-    /** n points, or the n coefficients of a polynomial, lowest power first. Plain arrays: the
+static constexpr long double pi = 3.141592653589793238462643383279502884L;
+
+/** n points, or the n coefficients of a polynomial, lowest power first. Plain arrays: the
         compiler evaluates these loops far faster than calls of std::array's accessors. */
-    template <std::size_t n>
-    struct ExtendedValues
+template <std::size_t n>
+struct ExtendedValues
+{
+    long double at[n];
+};
+
+/** The polynomial of degree n - 1 through the points (nodes, values). */
+template <std::size_t n>
+constexpr ExtendedValues<n> interpolate (const ExtendedValues<n>& nodes, ExtendedValues<n> divided)
+{
+    // Newton's divided differences, then the Newton form expanded into powers.
+    for (std::size_t j = 1; j < n; ++j)
+        for (auto i = n - 1; i >= j; --i)
+            divided.at[i] = (divided.at[i] - divided.at[i - 1]) / (nodes.at[i] - nodes.at[i - j]);
+
+    ExtendedValues<n> powers {};
+    powers.at[0] = divided.at[n - 1];
+
+    for (auto i = n - 1; i-- > 0;)
     {
-        long double at[n];
-    };
+        for (auto k = n - 1; k > 0; --k)
+            powers.at[k] = powers.at[k - 1] - nodes.at[i] * powers.at[k];
 
-    /** The polynomial of degree n - 1 through the points (nodes, values). */
-    template <std::size_t n>
-    constexpr ExtendedValues<n> interpolate (const ExtendedValues<n>& nodes, ExtendedValues<n> divided)
-    {
-        // Newton's divided differences, then the Newton form expanded into powers.
-        for (std::size_t j = 1; j < n; ++j)
-            for (auto i = n - 1; i >= j; --i)
-                divided.at[i] = (divided.at[i] - divided.at[i - 1]) / (nodes.at[i] - nodes.at[i - j]);
-
-        ExtendedValues<n> powers {};
-        powers.at[0] = divided.at[n - 1];
-
-        for (auto i = n - 1; i-- > 0;)
-        {
-            for (auto k = n - 1; k > 0; --k)
-                powers.at[k] = powers.at[k - 1] - nodes.at[i] * powers.at[k];
-
-            powers.at[0] = divided.at[i] - nodes.at[i] * powers.at[0];
-        }
-
-        return powers;
+        powers.at[0] = divided.at[i] - nodes.at[i] * powers.at[0];
     }
 
-    /** Horner-free evaluation in pairs of terms (Estrin): the dependency chain grows with the log
+    return powers;
+}
+
+/** Horner-free evaluation in pairs of terms (Estrin): the dependency chain grows with the log
         of the number of coefficients, not with the number. */
-    template <typename T, std::size_t n>
-    [[gnu::always_inline]] inline T estrin (const std::array<T, n>& c, T t)
+template <typename T, std::size_t n>
+[[gnu::always_inline]] inline T estrin (const std::array<T, n>& c, T t)
+{
+    if constexpr (n == 1)
     {
-        if constexpr (n == 1)
-        {
-            return c[0];
-        }
-        else
-        {
-            std::array<T, (n + 1) / 2> pairs;
-
-            for (std::size_t k = 0; k < n / 2; ++k)
-                pairs[k] = c[2 * k] + t * c[2 * k + 1];
-
-            if constexpr (n % 2 == 1)
-                pairs[n / 2] = c[n - 1];
-
-            return estrin (pairs, t * t);
-        }
+        return c[0];
     }
+    else
+    {
+        std::array<T, (n + 1) / 2> pairs;
 
-    /** One polynomial of the given degree per row, lowest power first, in the row's own coordinate
+        for (std::size_t k = 0; k < n / 2; ++k)
+            pairs[k] = c[2 * k] + t * c[2 * k + 1];
+
+        if constexpr (n % 2 == 1)
+            pairs[n / 2] = c[n - 1];
+
+        return estrin (pairs, t * t);
+    }
+}
+
+/** One polynomial of the given degree per row, lowest power first, in the row's own coordinate
         t in [0, 1), through f at the Chebyshev points of t; f (long double to long double) is
         evaluated by the compiler at x = xOf (row, t), increasing from row to row. */
-    template <std::size_t degree, std::size_t rowCount, typename Function, typename Place>
-    constexpr std::array<std::array<double, degree + 1>, rowCount> fitRows (Function f, Place xOf)
+template <std::size_t degree, std::size_t rowCount, typename Function, typename Place>
+constexpr std::array<std::array<double, degree + 1>, rowCount> fitRows (Function f, Place xOf)
+{
+    constexpr std::size_t n = degree + 1;
+    ExtendedValues<n> nodes {};
+
+    for (std::size_t k = 0; k < n; ++k)
+        nodes.at[k] = (1 - constCos (pi * static_cast<long double> (2 * k + 1) / (2 * n))) / 2;
+
+    std::array<std::array<double, n>, rowCount> rows {};
+
+    for (std::size_t row = 0; row < rowCount; ++row)
     {
-        constexpr std::size_t n = degree + 1;
-        ExtendedValues<n> nodes {};
+        ExtendedValues<n> values {};
 
         for (std::size_t k = 0; k < n; ++k)
-            nodes.at[k] = (1 - constCos (pi * static_cast<long double> (2 * k + 1) / (2 * n))) / 2;
+            values.at[k] = f (xOf (row, nodes.at[k]));
 
-        std::array<std::array<double, n>, rowCount> rows {};
+        const auto coefficients = interpolate (nodes, values);
+        std::array<double, n> fitted {};
 
-        for (std::size_t row = 0; row < rowCount; ++row)
-        {
-            ExtendedValues<n> values {};
+        for (std::size_t k = 0; k < n; ++k)
+            fitted[k] = static_cast<double> (coefficients.at[k]);
 
-            for (std::size_t k = 0; k < n; ++k)
-                values.at[k] = f (xOf (row, nodes.at[k]));
-
-            const auto coefficients = interpolate (nodes, values);
-            std::array<double, n> fitted {};
-
-            for (std::size_t k = 0; k < n; ++k)
-                fitted[k] = static_cast<double> (coefficients.at[k]);
-
-            rows[row] = fitted;
-        }
-
-        return rows;
+        rows[row] = fitted;
     }
+
+    return rows;
+}
 } // namespace detail
 
 /** A smooth function tabulated as one polynomial of the given degree per segment of equal width,

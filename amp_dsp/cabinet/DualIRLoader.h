@@ -33,8 +33,8 @@ public:
     /** Why the slot's most recent request, a user file, is not what it plays. */
     enum class FileProblem
     {
-        none,      // it plays (or is about to play) the file, or its request is a built-in cabinet
-        missing,   // there is no such file on this machine
+        none, // it plays (or is about to play) the file, or its request is a built-in cabinet
+        missing, // there is no such file on this machine
         unreadable // the file exists but could not be decoded
     };
 
@@ -141,7 +141,7 @@ private:
     // which re-prepare or clear all four: the two never overlap. The worker waits for a swap in
     // progress (priming, then fading) before taking it, so that wait never holds up prepare.
     std::mutex installLock;
-    juce::dsp::ProcessSpec format {};  // set by the first prepare; guarded by installLock
+    juce::dsp::ProcessSpec format {}; // set by the first prepare; guarded by installLock
     juce::uint32 formatGeneration = 0; // counts rate changes; guarded by installLock
     std::atomic<bool> prepared { false };
 

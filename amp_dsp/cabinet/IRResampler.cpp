@@ -18,10 +18,10 @@ static constexpr double sincSmallArgument = 1.0e-12;
 
 struct Interpolator
 {
-    double sourceStep;     // source samples per output sample
-    double cutoff;         // in units of the source Nyquist frequency
-    double gain;           // keeps the response's sum, so its level, across the rate change
-    double windowNorm;     // 1 / I0(beta)
+    double sourceStep; // source samples per output sample
+    double cutoff; // in units of the source Nyquist frequency
+    double gain; // keeps the response's sum, so its level, across the rate change
+    double windowNorm; // 1 / I0(beta)
 
     double windowedSinc (double distance) const
     {

@@ -25,10 +25,10 @@ public:
     /** Values of the hand-off word. */
     enum HandoffState : int
     {
-        Idle = 0,        // nothing waits; the worker may claim the standby convolver
-        Ready = 1,       // a new response waits in the standby convolver
+        Idle = 0, // nothing waits; the worker may claim the standby convolver
+        Ready = 1, // a new response waits in the standby convolver
         Crossfading = 2, // the audio thread fades from the heard to the standby convolver
-        Priming = 3      // the audio thread feeds the standby convolver, still unheard, the live input
+        Priming = 3 // the audio thread feeds the standby convolver, still unheard, the live input
     };
 
     /** Head size of the non-uniformly partitioned convolvers, which makes them run with no latency. */
@@ -96,9 +96,9 @@ private:
     std::atomic<int> playbackRate { 0 };
     std::atomic<bool> hasResponse { false }; // written by the audio thread only
     std::atomic<bool> swapWithoutFade { true };
-    int incomingHistory = 0;   // input samples the waiting response needs heard; written before Ready
-    int primingRemaining = 0;  // audio thread: input samples the standby still needs before it is heard
-    bool fadeIncoming = true;  // audio thread: false switches without a fade once primed
+    int incomingHistory = 0; // input samples the waiting response needs heard; written before Ready
+    int primingRemaining = 0; // audio thread: input samples the standby still needs before it is heard
+    bool fadeIncoming = true; // audio thread: false switches without a fade once primed
     int fadePosition = 0;
     int fadeLength;
     juce::AudioBuffer<float> wetBuffer;

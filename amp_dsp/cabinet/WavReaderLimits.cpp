@@ -109,6 +109,6 @@ bool hasDecodableFormat (const juce::AudioFormatReader& reader)
     const auto bits = reader.bitsPerSample;
 
     return reader.numChannels >= 1 && reader.numChannels <= maximumChannels
-        && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+           && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
 }
 } // namespace amp_dsp

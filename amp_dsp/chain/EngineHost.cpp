@@ -67,10 +67,10 @@ void EngineHost::prepare (const juce::dsp::ProcessSpec& spec)
             auto& entry = oversamplers[(size_t) bankIndex (mode, factor)];
             constexpr bool maximumQuality = true, integerLatency = false;
             entry = std::make_unique<juce::dsp::Oversampling<float>> (juce::jmax ((juce::uint32) 1, spec.numChannels),
-                                                                       halfBandStages (oversamplingFactor (factor)),
-                                                                       filterTypeFor (mode),
-                                                                       maximumQuality,
-                                                                       integerLatency);
+                                                                      halfBandStages (oversamplingFactor (factor)),
+                                                                      filterTypeFor (mode),
+                                                                      maximumQuality,
+                                                                      integerLatency);
             entry->initProcessing (spec.maximumBlockSize);
             entry->reset();
         }

@@ -17,7 +17,7 @@ struct FloatParameter
     float interval;
     float defaultValue;
     const char* label = nullptr; // the unit shown after the value; none when null
-    float skewCentre = 0.0f;     // the value at the middle of the control; 0 for a linear range
+    float skewCentre = 0.0f; // the value at the middle of the control; 0 for a linear range
 
     /** The value limited to the range again; not a number reads as the minimum. */
     float clamp (float value) const { return clampParameter (value, minimum, maximum); }

@@ -13,64 +13,64 @@ static constexpr double kneeExponent = 2.2;
 
 namespace detail
 {
-    using wdft::math::detail::constExp;
-    using wdft::math::detail::constLog;
+using wdft::math::detail::constExp;
+using wdft::math::detail::constLog;
 
-    /** e^x - 1 in extended precision, summed on its own: near 0, e^x - 1 would cancel. */
-    constexpr long double constExpMinusOne (long double x)
+/** e^x - 1 in extended precision, summed on its own: near 0, e^x - 1 would cancel. */
+constexpr long double constExpMinusOne (long double x)
+{
+    long double term = x;
+    long double sum = x;
+
+    for (int k = 2; k < wdft::math::detail::maximumSeriesTerms; ++k)
     {
-        long double term = x;
-        long double sum = x;
+        term *= x / k;
+        const auto next = sum + term;
 
-        for (int k = 2; k < wdft::math::detail::maximumSeriesTerms; ++k)
-        {
-            term *= x / k;
-            const auto next = sum + term;
+        if (next == sum)
+            break;
 
-            if (next == sum)
-                break;
-
-            sum = next;
-        }
-
-        return sum;
+        sum = next;
     }
 
-    /** tanh (x) / x in extended precision for x >= 0, for building the table. */
-    constexpr long double constTanhOverX (long double x)
-    {
-        constexpr long double smallArgument = 0.5L;
-        const auto expm1 = x < smallArgument ? constExpMinusOne (-2 * x) : constExp (-2 * x) - 1;
-        return x == 0 ? 1 : -expm1 / (2 + expm1) / x;
-    }
+    return sum;
+}
 
-    /** The knee z / (1 + z^2.2)^(1/2.2) in extended precision for z > 0, for building the table. */
-    constexpr long double constKnee (long double z)
-    {
-        // ln knee = min (l, 0) - ln (1 + e^(-2.2 |l|)) / 2.2 with l = ln z: no term grows beyond 1.
-        const auto l = constLog (z);
-        const auto magnitude = l < 0 ? -l : l;
-        const auto smaller = l < 0 ? l : 0;
-        return constExp (smaller - constLog (1 + constExp (-kneeExponent * magnitude)) / kneeExponent);
-    }
+/** tanh (x) / x in extended precision for x >= 0, for building the table. */
+constexpr long double constTanhOverX (long double x)
+{
+    constexpr long double smallArgument = 0.5L;
+    const auto expm1 = x < smallArgument ? constExpMinusOne (-2 * x) : constExp (-2 * x) - 1;
+    return x == 0 ? 1 : -expm1 / (2 + expm1) / x;
+}
 
-    static constexpr double tanhTableEnd = 20.0; // 1 - tanh (20) is below the rounding of 1
-    static constexpr int tanhSegmentsPerUnit = 8;
-    static constexpr std::size_t tanhDegree = 8; // within about 5e-16
+/** The knee z / (1 + z^2.2)^(1/2.2) in extended precision for z > 0, for building the table. */
+constexpr long double constKnee (long double z)
+{
+    // ln knee = min (l, 0) - ln (1 + e^(-2.2 |l|)) / 2.2 with l = ln z: no term grows beyond 1.
+    const auto l = constLog (z);
+    const auto magnitude = l < 0 ? -l : l;
+    const auto smaller = l < 0 ? l : 0;
+    return constExp (smaller - constLog (1 + constExp (-kneeExponent * magnitude)) / kneeExponent);
+}
 
-    // Below the table (2^-26) the knee is z to the last bit, above it (2^25) 1.
-    static constexpr int kneeTableFirstExponent = -26;
-    static constexpr std::size_t kneeTableBinades = 51;
-    static constexpr std::size_t kneeDegree = 9; // in eighths of binades: within about 5e-16 relative
+static constexpr double tanhTableEnd = 20.0; // 1 - tanh (20) is below the rounding of 1
+static constexpr int tanhSegmentsPerUnit = 8;
+static constexpr std::size_t tanhDegree = 8; // within about 5e-16
 
-    /** The fitted tables, in a template so that the compiler fits them only where a curve is used. */
-    template <typename Unused>
-    struct CurveTables
-    {
-        static constexpr std::size_t tanhSegments = static_cast<std::size_t> (tanhTableEnd * tanhSegmentsPerUnit);
-        static constexpr auto tanhOverX = wdft::fitFor<tanhDegree, tanhSegments, CurveTables> (constTanhOverX, 0.0, tanhSegmentsPerUnit);
-        static constexpr auto knee = wdft::fitBinadesFor<kneeDegree, kneeTableFirstExponent, kneeTableBinades, CurveTables> (constKnee);
-    };
+// Below the table (2^-26) the knee is z to the last bit, above it (2^25) 1.
+static constexpr int kneeTableFirstExponent = -26;
+static constexpr std::size_t kneeTableBinades = 51;
+static constexpr std::size_t kneeDegree = 9; // in eighths of binades: within about 5e-16 relative
+
+/** The fitted tables, in a template so that the compiler fits them only where a curve is used. */
+template <typename Unused>
+struct CurveTables
+{
+    static constexpr std::size_t tanhSegments = static_cast<std::size_t> (tanhTableEnd * tanhSegmentsPerUnit);
+    static constexpr auto tanhOverX = wdft::fitFor<tanhDegree, tanhSegments, CurveTables> (constTanhOverX, 0.0, tanhSegmentsPerUnit);
+    static constexpr auto knee = wdft::fitBinadesFor<kneeDegree, kneeTableFirstExponent, kneeTableBinades, CurveTables> (constKnee);
+};
 } // namespace detail
 
 /** tanh (x) per lane; exactly 0 for x = 0 and odd. */

@@ -8,12 +8,12 @@ namespace amp_dsp
 {
 namespace skewed_steps_detail
 {
-    template <bool checked, std::size_t... k, typename... Steps>
-    [[gnu::always_inline]] inline void runRound (std::size_t round, std::size_t count, std::index_sequence<k...>,
-                                                 Steps&... steps)
-    {
-        ((! checked || (round >= k && round - k < count) ? static_cast<void> (steps (round - k)) : void()), ...);
-    }
+template <bool checked, std::size_t... k, typename... Steps>
+[[gnu::always_inline]] inline void runRound (std::size_t round, std::size_t count, std::index_sequence<k...>,
+                                             Steps&... steps)
+{
+    ((! checked || (round >= k && round - k < count) ? static_cast<void> (steps (round - k)) : void()), ...);
+}
 } // namespace skewed_steps_detail
 
 /** Runs a chain of per-sample steps over samples 0 to count - 1 as a pipeline: in round i, step k

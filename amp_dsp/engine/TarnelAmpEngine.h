@@ -1,8 +1,8 @@
 #pragma once
 
-#include "amp_dsp/engine/AmpChannelState.h"
 #include "amp_dsp/AmpEngine.h"
 #include "amp_dsp/Encoding.h"
+#include "amp_dsp/engine/AmpChannelState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>

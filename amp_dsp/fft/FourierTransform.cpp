@@ -53,10 +53,10 @@ void pairsFromBins (const float* bins, const float* wRe, const float* wIm, int m
     {
         const auto x = Lanes<V>::loadInterleaved (bins + 2 * k);
         const auto y = Lanes<V>::loadInterleavedDescending (bins + 2 * (m - k));
-        const SplitComplex<V> even { x.re + y.re, x.im - y.im };       // X[k] + conj X[m - k] = 2 E
-        const SplitComplex<V> twiceOdd { x.re - y.re, x.im + y.im };   // X[k] - conj X[m - k] = 2 w^k O
+        const SplitComplex<V> even { x.re + y.re, x.im - y.im }; // X[k] + conj X[m - k] = 2 E
+        const SplitComplex<V> twiceOdd { x.re - y.re, x.im + y.im }; // X[k] - conj X[m - k] = 2 w^k O
         const auto w = loadSplit<V> (wRe + k, wIm + k);
-        const SplitComplex<V> odd { w.re * twiceOdd.re + w.im * twiceOdd.im,   // conj (w^k) times the above
+        const SplitComplex<V> odd { w.re * twiceOdd.re + w.im * twiceOdd.im, // conj (w^k) times the above
                                     w.re * twiceOdd.im - w.im * twiceOdd.re };
 
         // 2 Z[k] = 2 (E + i O) and 2 Z[m - k] = 2 (conj E + i conj O).

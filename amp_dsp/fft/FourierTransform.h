@@ -47,8 +47,8 @@ private:
 
     int size;
     Encoding encoding;
-    SplitComplexFft points;     // the complex transforms' n points
-    SplitComplexFft pairs;      // the real transforms' n / 2 points, each a pair of neighbouring reals
+    SplitComplexFft points; // the complex transforms' n points
+    SplitComplexFft pairs; // the real transforms' n / 2 points, each a pair of neighbouring reals
     std::vector<float> splitRe; // exp (-2 pi i k / n) for k = 0 .. n / 4: real parts
     std::vector<float> splitIm; // and imaginary parts
 

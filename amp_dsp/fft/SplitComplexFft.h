@@ -44,8 +44,8 @@ private:
 
     int size;
     std::vector<std::uint32_t> groupStarts; // bit-reversed first point of each group of four
-    std::vector<float> radixFourTwiddles;   // every radix-4 pass's table, in pass order
-    std::vector<float> radixTwoTwiddles;    // the last radix-2 pass's, real parts then imaginary
+    std::vector<float> radixFourTwiddles; // every radix-4 pass's table, in pass order
+    std::vector<float> radixTwoTwiddles; // the last radix-2 pass's, real parts then imaginary
     std::vector<float> re, im;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SplitComplexFft)

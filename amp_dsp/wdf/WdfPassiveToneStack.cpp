@@ -23,7 +23,13 @@ constexpr double ten = 10.0;
 // Nodes of the network, ground excluded.
 enum Node : std::size_t
 {
-    input, trebleTop, slopeJunction, bassTop, midTop, output, nodeCount
+    input,
+    trebleTop,
+    slopeJunction,
+    bassTop,
+    midTop,
+    output,
+    nodeCount
 };
 
 constexpr std::size_t portCount = 4;

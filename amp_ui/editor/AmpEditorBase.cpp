@@ -1,9 +1,9 @@
 #include "amp_ui/editor/AmpEditorBase.h"
 
-#include "amp_ui/editor/AmpFonts.h"
-#include "amp_ui/editor/CabinetStatusLine.h"
 #include "amp_dsp/chain/ChainParameters.h"
 #include "amp_dsp/chain/InputStage.h"
+#include "amp_ui/editor/AmpFonts.h"
+#include "amp_ui/editor/CabinetStatusLine.h"
 #include "amp_ui/editor/ValueBoxText.h"
 
 namespace amp_ui
@@ -32,7 +32,7 @@ constexpr int knobTextBoxWidth = 68, blendTextBoxWidth = 64, textBoxHeight = 18;
 
 // Amplifier and frame columns: the panels leave 28 px on either side of the column run.
 constexpr int columnRunMargins = 56;
-constexpr int knobGap = 12;    // between neighbouring knob columns
+constexpr int knobGap = 12; // between neighbouring knob columns
 constexpr int controlGap = 16; // between neighbouring choice or toggle columns
 constexpr int maxChoiceBoxWidth = 126, maxToggleWidth = 116;
 

@@ -2,8 +2,8 @@
 
 #include "amp_ui/editor/AmpKnob.h"
 #include "amp_ui/editor/AmpLookAndFeel.h"
-#include "amp_ui/frame/AmpPluginProcessorBase.h"
 #include "amp_ui/editor/AmpTheme.h"
+#include "amp_ui/frame/AmpPluginProcessorBase.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

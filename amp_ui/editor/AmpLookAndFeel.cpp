@@ -19,14 +19,14 @@ constexpr float capToKnobRadius = 0.76f;
 constexpr float shadowOffsetX = 1.5f, shadowOffsetY = 2.5f;
 constexpr float shadowAlpha = 0.45f;
 constexpr float highlightOffset = 0.5f; // light spot up and left of the centre, in cap radii
-constexpr float lowlightOffset = 0.6f;  // dark spot down and right of the centre, in cap radii
+constexpr float lowlightOffset = 0.6f; // dark spot down and right of the centre, in cap radii
 constexpr float highlightBrightening = 0.22f;
 constexpr float lowlightDarkening = 0.35f;
 constexpr float rimThickness = 1.3f;
 constexpr float rimAlpha = 0.75f;
 constexpr float pointerWidth = 3.2f;
 constexpr float pointerOuterEnd = 0.88f; // in cap radii from the centre
-constexpr float pointerLength = 0.52f;   // in cap radii
+constexpr float pointerLength = 0.52f; // in cap radii
 constexpr float pointerCorner = 1.4f;
 
 juce::Path centredArc (float cx, float cy, float radius, float fromAngle, float toAngle)

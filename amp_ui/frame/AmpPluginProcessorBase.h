@@ -1,8 +1,8 @@
 #pragma once
 
+#include "amp_dsp/chain/SignalChain.h"
 #include "amp_ui/frame/CabinetStatus.h"
 #include "amp_ui/frame/LatencyNotifier.h"
-#include "amp_dsp/chain/SignalChain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

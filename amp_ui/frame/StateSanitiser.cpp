@@ -41,7 +41,7 @@ bool usesOnlyWrittenMarkup (std::string_view text)
 {
     const auto declarationStart = text.find_first_not_of (" \t\r\n");
     const auto startsWithDeclaration = declarationStart != std::string_view::npos
-                                    && text.substr (declarationStart, 6) == "<?xml ";
+                                       && text.substr (declarationStart, 6) == "<?xml ";
 
     for (std::size_t i = 0; i < text.size(); ++i)
     {
@@ -99,7 +99,7 @@ bool holdsAcceptableText (const void* data, int sizeInBytes)
 
     const auto* text = static_cast<const char*> (data) + headerSize;
     return juce::CharPointer_UTF8::isValidString (text, textLength)
-        && usesOnlyWrittenMarkup (std::string_view (text, (std::size_t) textLength));
+           && usesOnlyWrittenMarkup (std::string_view (text, (std::size_t) textLength));
 }
 
 void keepOnlyFiniteValues (juce::ValueTree& state)

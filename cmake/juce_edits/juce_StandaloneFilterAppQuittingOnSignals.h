@@ -15,8 +15,8 @@ namespace juce
 
     A handler may run on any thread and may only do what is safe in a signal handler: it sets a
     lock-free flag, which a timer on the message thread reads. */
-class StandaloneFilterAppQuittingOnSignals  : public StandaloneFilterApp,
-                                              private Timer
+class StandaloneFilterAppQuittingOnSignals : public StandaloneFilterApp,
+                                             private Timer
 {
 public:
     void initialise (const String& commandLine) override
@@ -47,7 +47,9 @@ private:
 
     static void setQuitSignalHandler (void (*handler) (int))
     {
-        struct sigaction action {};
+        struct sigaction action
+        {
+        };
         action.sa_handler = handler;
         action.sa_flags = SA_RESTART;
         sigemptyset (&action.sa_mask);

@@ -64,8 +64,7 @@ Bytes aiff (const Bytes& common, const Bytes& sound, const char (&formType)[5] =
 /** A valid FLAC file of 10000 stereo 16-bit frames, changed by `edit`. */
 std::function<void (const std::string&)> flacWith (std::function<void (Bytes&)> edit, int frames = 10000)
 {
-    return [edit, frames] (const std::string& path)
-    {
+    return [edit, frames] (const std::string& path) {
         Channels channels (2, std::vector<float> ((size_t) frames));
 
         for (int i = 0; i < frames; ++i)
@@ -81,8 +80,7 @@ std::function<void (const std::string&)> flacWith (std::function<void (Bytes&)> 
 std::vector<BadFile> badFiles()
 {
     const auto hugeChunk = ByteBuilder().id ("LIST").u32 (0xfffffff0).raw ({ 1, 2, 3, 4 }).bytes();
-    const auto aiff16 = [] (int channels, std::uint32_t frames, double rate)
-    { return aiff (aiffCommon (channels, frames, 16, rate), aiffSound (integerSamples ({ 1, 2, 3, 4 }, 2, true))); };
+    const auto aiff16 = [] (int channels, std::uint32_t frames, double rate) { return aiff (aiffCommon (channels, frames, 16, rate), aiffSound (integerSamples ({ 1, 2, 3, 4 }, 2, true))); };
 
     return {
         { "missing file", [] (const std::string&) {}, "no such file" },
@@ -120,12 +118,11 @@ std::vector<BadFile> badFiles()
         { "WAV with 0-bit integers", bytesOf (simpleWav (plainWavFormat (1, 1, 44100, 0, 0), Bytes (10, 0))), "WAV with 0-bit integer samples is not read" },
         { "WAV with 16-bit floats", bytesOf (simpleWav (plainWavFormat (3, 2, 44100, 16, 4), frames16)), "WAV with 16-bit float samples is not read" },
         { "extensible WAV of an unknown subformat",
-          bytesOf ([]
-                   {
-                       auto format = extensibleWavFormat (1, 2, 44100, 16, 16);
-                       format.back() ^= 0xff;
-                       return simpleWav (format, frames16);
-                   }()),
+          bytesOf ([] {
+              auto format = extensibleWavFormat (1, 2, 44100, 16, 16);
+              format.back() ^= 0xff;
+              return simpleWav (format, frames16);
+          }()),
           "WAV with an unknown extensible sample format is not read" },
         { "RF64 without its ds64 chunk", bytesOf (ByteBuilder().id ("RF64").u32 (0xffffffff).id ("WAVE").chunk ("fmt ", fmt16).id ("data").u32 (0xffffffff).raw (frames16).bytes()),
           "damaged RF64 header, no ds64 chunk before the data" },
@@ -157,11 +154,10 @@ std::vector<BadFile> badFiles()
         // Frames that follow the damage survive it: a file that ends in damage reads as cut short.
         { "FLAC damaged in the middle", flacWith ([] (Bytes& bytes) { std::fill_n (bytes.begin() + (long) bytes.size() / 2, 16, 0x5a); }, 100000),
           "damaged FLAC data" },
-        { "FLAC without its length", flacWith ([] (Bytes& bytes)
-                                               {
-                                                   bytes[streamInfoLength] &= 0xf0;
-                                                   std::fill_n (bytes.begin() + streamInfoLength + 1, 4, 0);
-                                               }),
+        { "FLAC without its length", flacWith ([] (Bytes& bytes) {
+              bytes[streamInfoLength] &= 0xf0;
+              std::fill_n (bytes.begin() + streamInfoLength + 1, 4, 0);
+          }),
           "FLAC without its length in its header is not read" },
         { "FLAC of no frames", flacWith ([] (Bytes&) {}, 0), "holds no audio" },
     };

@@ -91,8 +91,7 @@ Bytes floatSamples (const std::vector<Float>& values, bool bigEndian = false)
 /** A plain 16-byte WAV format chunk's content. */
 inline Bytes plainWavFormat (int tag, int channels, std::uint32_t sampleRate, int bits, int blockAlign)
 {
-    return ByteBuilder().u16 ((std::uint64_t) tag).u16 ((std::uint64_t) channels).u32 (sampleRate)
-        .u32 (sampleRate * (std::uint32_t) blockAlign).u16 ((std::uint64_t) blockAlign).u16 ((std::uint64_t) bits).bytes();
+    return ByteBuilder().u16 ((std::uint64_t) tag).u16 ((std::uint64_t) channels).u32 (sampleRate).u32 (sampleRate * (std::uint32_t) blockAlign).u16 ((std::uint64_t) blockAlign).u16 ((std::uint64_t) bits).bytes();
 }
 
 /** A WAVE_FORMAT_EXTENSIBLE format chunk's content, whose subformat GUID wraps a plain tag. */
@@ -101,8 +100,7 @@ inline Bytes extensibleWavFormat (int subformatTag, int channels, std::uint32_t 
 {
     const auto blockAlign = channels * containerBits / 8;
     const Bytes guidTail { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
-    return ByteBuilder().raw (plainWavFormat (0xfffe, channels, sampleRate, containerBits, blockAlign))
-        .u16 (22).u16 ((std::uint64_t) validBits).u32 (channelMask).u16 ((std::uint64_t) subformatTag).raw (guidTail).bytes();
+    return ByteBuilder().raw (plainWavFormat (0xfffe, channels, sampleRate, containerBits, blockAlign)).u16 (22).u16 ((std::uint64_t) validBits).u32 (channelMask).u16 ((std::uint64_t) subformatTag).raw (guidTail).bytes();
 }
 
 /** A RIFF WAVE file (or RF64 WAVE when the id says so) made of the given chunks. */

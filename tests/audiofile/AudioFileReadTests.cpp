@@ -64,8 +64,7 @@ Bytes rf64File (const Bytes& formatChunk, const Bytes& samples)
     const auto fmtChunk = ByteBuilder().chunk ("fmt ", formatChunk).bytes();
     const auto riffSize = 4 + (8 + 28) + fmtChunk.size() + 8 + samples.size();
     const auto ds64 = ByteBuilder().u64 (riffSize).u64 (samples.size()).u64 (0).u32 (0).bytes();
-    return ByteBuilder().id ("RF64").u32 (0xffffffff).id ("WAVE").chunk ("ds64", ds64).raw (fmtChunk)
-        .id ("data").u32 (0xffffffff).raw (samples).bytes();
+    return ByteBuilder().id ("RF64").u32 (0xffffffff).id ("WAVE").chunk ("ds64", ds64).raw (fmtChunk).id ("data").u32 (0xffffffff).raw (samples).bytes();
 }
 
 std::vector<ReadCase> readCases()
@@ -102,8 +101,7 @@ std::vector<ReadCase> readCases()
           format ("WAV", "32-bit float", 2, 44100, 3), floats32, true },
         { "RF64 16-bit", rf64File (wav16Fmt, integerSamples (ints16, 2)), format ("RF64", "16-bit", 2, 44100, 3), fullScale (ints16, 16), true },
         { "WAV with other chunks around and odd sizes",
-          wavFile (ByteBuilder().raw (skippedChunks).chunk ("fmt ", wav16Fmt).chunk ("junk", { 9 })
-                       .chunk ("data", integerSamples (ints16, 2)).chunk ("efgh", { 1, 2, 3 }).bytes()),
+          wavFile (ByteBuilder().raw (skippedChunks).chunk ("fmt ", wav16Fmt).chunk ("junk", { 9 }).chunk ("data", integerSamples (ints16, 2)).chunk ("efgh", { 1, 2, 3 }).bytes()),
           format ("WAV", "16-bit", 2, 44100, 3), fullScale (ints16, 16), true },
         { "WAV whose data chunk ends inside a frame", simpleWav (wav16Fmt, integerSamples ({ 1, 2, 3, 4, 5 }, 2)),
           format ("WAV", "16-bit", 2, 44100, 2), fullScale ({ 1, 2, 3, 4 }, 16), true },
@@ -112,8 +110,7 @@ std::vector<ReadCase> readCases()
         { "AIFF 8-bit (signed)", aiffFile (ByteBuilder (true).chunk ("COMM", aiffCommon (1, 6, 8, 11025)).chunk ("SSND", aiffSound (integerSamples (ints8, 1, true))).bytes()),
           format ("AIFF", "8-bit", 1, 11025, 6), fullScale (ints8, 8), true },
         { "AIFF 24-bit with COMM after SSND, an offset and an odd chunk",
-          aiffFile (ByteBuilder (true).chunk ("NAME", { 'a', 'b', 'c' }).chunk ("SSND", aiffSound (integerSamples (ints24, 3, true), 4))
-                        .chunk ("COMM", aiffCommon (2, 3, 24, 48000)).bytes()),
+          aiffFile (ByteBuilder (true).chunk ("NAME", { 'a', 'b', 'c' }).chunk ("SSND", aiffSound (integerSamples (ints24, 3, true), 4)).chunk ("COMM", aiffCommon (2, 3, 24, 48000)).bytes()),
           format ("AIFF", "24-bit", 2, 48000, 3), fullScale (ints24, 24), true },
         { "AIFF 32-bit", aiffFile (ByteBuilder (true).chunk ("COMM", aiffCommon (2, 3, 32, 96000)).chunk ("SSND", aiffSound (integerSamples (ints32, 4, true))).bytes()),
           format ("AIFF", "32-bit", 2, 96000, 3), fullScale (ints32, 32), true },
@@ -204,8 +201,7 @@ std::vector<LongFile> longFiles (int frames)
         values.push_back ((std::int64_t) (std::int32_t) state);
     }
 
-    const auto scaled = [&values] (int bits)
-    {
+    const auto scaled = [&values] (int bits) {
         std::vector<std::int64_t> result;
 
         for (const auto value : values)

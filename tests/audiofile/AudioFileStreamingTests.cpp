@@ -44,8 +44,7 @@ TEST (AudioFileStreaming, OpeningAndReadingABlockReadsNoMoreThanThatBlock)
         GTEST_SKIP() << "this system does not count the bytes a process reads";
 
     const auto wavHeader = wavFile (ByteBuilder().chunk ("fmt ", plainWavFormat (1, 2, 48000, 24, 6)).id ("data").u32 (dataBytes).bytes());
-    const auto aiffHeader = aiffFile (ByteBuilder (true).chunk ("COMM", aiffCommon (2, (std::uint32_t) (dataBytes / 4), 16, 44100))
-                                          .id ("SSND").u32 (dataBytes + 8).u32 (0).u32 (0).bytes());
+    const auto aiffHeader = aiffFile (ByteBuilder (true).chunk ("COMM", aiffCommon (2, (std::uint32_t) (dataBytes / 4), 16, 44100)).id ("SSND").u32 (dataBytes + 8).u32 (0).u32 (0).bytes());
     const LongFile cases[] = { { "WAV", wavHeader, 6 }, { "AIFF", aiffHeader, 4 } };
 
     for (const auto& entry : cases)

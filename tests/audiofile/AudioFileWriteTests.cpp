@@ -129,8 +129,7 @@ TEST (AudioFileWrite, FloatWavFilesCarryTheFloatFormatWithItsExtensionAndFrameCo
         ASSERT_EQ (bytes.size(), 104 + dataBytes);
 
         const auto fmt = ByteBuilder().raw (plainWavFormat (3, channels, 48000, 32, channels * 4)).u16 (0).bytes();
-        const auto expectedHeader = ByteBuilder().id ("RIFF").u32 (bytes.size() - 8).id ("WAVE").chunk ("JUNK", Bytes (38, 0))
-                                        .chunk ("fmt ", fmt).chunk ("fact", ByteBuilder().u32 (frames).bytes()).id ("data").u32 (dataBytes).bytes();
+        const auto expectedHeader = ByteBuilder().id ("RIFF").u32 (bytes.size() - 8).id ("WAVE").chunk ("JUNK", Bytes (38, 0)).chunk ("fmt ", fmt).chunk ("fact", ByteBuilder().u32 (frames).bytes()).id ("data").u32 (dataBytes).bytes();
         EXPECT_EQ (Bytes (bytes.begin(), bytes.begin() + 104), expectedHeader);
 
         // The same fields by their offsets, independent of the fixture builder.
@@ -238,10 +237,17 @@ TEST (AudioFileWrite, FlacHoldsTheIntegersTheWavWriterStores)
 TEST (AudioFileWrite, TheExtensionNamesTheContainer)
 {
     const std::pair<const char*, std::optional<Container>> cases[] = {
-        { "take.wav", Container::wav },      { "TAKE.WAV", Container::wav },     { "a/b.c/take.Wave", Container::wav },
-        { "take.flac", Container::flac },    { "take.FLAC", Container::flac },   { "take.aiff", std::nullopt },
-        { "take.wav.txt", std::nullopt },    { "wav", std::nullopt },            { "take.", std::nullopt },
-        { "folder.wav/take", std::nullopt }, { ".flac", std::nullopt },
+        { "take.wav", Container::wav },
+        { "TAKE.WAV", Container::wav },
+        { "a/b.c/take.Wave", Container::wav },
+        { "take.flac", Container::flac },
+        { "take.FLAC", Container::flac },
+        { "take.aiff", std::nullopt },
+        { "take.wav.txt", std::nullopt },
+        { "wav", std::nullopt },
+        { "take.", std::nullopt },
+        { "folder.wav/take", std::nullopt },
+        { ".flac", std::nullopt },
     };
 
     for (const auto& [path, expected] : cases)

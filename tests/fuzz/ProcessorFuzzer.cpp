@@ -111,10 +111,9 @@ void processBlock (Session& session, InputReader& input)
 
     for (int channel = 0; channel < channels; ++channel)
         for (int i = 0; i < numSamples; ++i)
-            block.setSample (channel, i, kind == 0 ? 0.0f
-                                         : kind == 1 ? (i / 37 % 2 == 0 ? 1.0f : -1.0f)
-                                         : kind == 2 && i % 97 == 0 ? std::numeric_limits<float>::quiet_NaN()
-                                                                    : 2.0f * random.nextFloat() - 1.0f);
+            block.setSample (channel, i, kind == 0 ? 0.0f : kind == 1              ? (i / 37 % 2 == 0 ? 1.0f : -1.0f)
+                                                        : kind == 2 && i % 97 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                                                                   : 2.0f * random.nextFloat() - 1.0f);
 
     juce::MidiBuffer midi;
     {

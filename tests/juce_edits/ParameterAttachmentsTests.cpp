@@ -83,8 +83,7 @@ TEST (ParameterAttachments, AutomationOnAnotherThreadWithTheEditorOpenTakesNoLoc
     emberlode_test::runMessageLoopFor (20);
 
     std::vector<emberlode_test::RealtimeCounts> measured (targets.size());
-    std::thread audioThread ([&]
-    {
+    std::thread audioThread ([&] {
         for (size_t index = 0; index < targets.size(); ++index)
         {
             const emberlode_test::RealtimeGuard guard;
@@ -107,8 +106,7 @@ TEST (ParameterAttachments, AnEditorClosedWhileAnotherThreadAutomatesLeavesNothi
     const auto parameters = processor.getParameters();
 
     std::atomic<bool> running { true };
-    std::thread automation ([&]
-    {
+    std::thread automation ([&] {
         for (auto toTheTop = true; running.load(); toTheTop = ! toTheTop)
         {
             for (auto* parameter : parameters)

@@ -79,7 +79,7 @@ TEST_P (ChannelSwitchThroughThePlugin, DoesNotClick)
     const auto switched = render (c.fromItem, c.toItem);
     const auto first = (std::size_t) (switchBlock * blockSize), end = switched.size();
     const auto click = emberlode_render::compareWithSteady (switched, render (c.fromItem, c.fromItem), render (c.toItem, c.toItem),
-                                                      rate, highBandHz, first, end);
+                                                            rate, highBandHz, first, end);
 
     RecordProperty ("stepRatio", std::to_string (click.stepRatio));
     RecordProperty ("highBandRiseDb", std::to_string (click.highBandRiseDb));

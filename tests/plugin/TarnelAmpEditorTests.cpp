@@ -34,11 +34,16 @@ TEST (TarnelAmpEditor, PassesTheThemeColours)
         juce::Colour actual;
         juce::uint32 expected;
     } colours[] = {
-        { "background", theme.background, 0xff171210 },   { "ampPanel", theme.ampPanel, 0xff3d1d16 },
-        { "ampPanelOutline", theme.ampPanelOutline, 0xffd4a24c }, { "accentLight", theme.accentLight, 0xffe0a84b },
-        { "accent", theme.accent, 0xffff7a24 },           { "knobBody", theme.knobBody, 0xff241512 },
-        { "knobRim", theme.knobRim, 0xffd4a24c },         { "knobPointer", theme.knobPointer, 0xfffef0cc },
-        { "ampText", theme.ampText, 0xfff7e8ce },         { "textMuted", theme.textMuted, 0xffc9b091 },
+        { "background", theme.background, 0xff171210 },
+        { "ampPanel", theme.ampPanel, 0xff3d1d16 },
+        { "ampPanelOutline", theme.ampPanelOutline, 0xffd4a24c },
+        { "accentLight", theme.accentLight, 0xffe0a84b },
+        { "accent", theme.accent, 0xffff7a24 },
+        { "knobBody", theme.knobBody, 0xff241512 },
+        { "knobRim", theme.knobRim, 0xffd4a24c },
+        { "knobPointer", theme.knobPointer, 0xfffef0cc },
+        { "ampText", theme.ampText, 0xfff7e8ce },
+        { "textMuted", theme.textMuted, 0xffc9b091 },
         { "cabinetPanel", theme.cabinetPanel, 0xff130f0e },
     };
 
@@ -58,8 +63,10 @@ TEST (TarnelAmpEditor, EachAmplifierControlFollowsItsParameter)
         const char* caption;
         const char* paramId;
     } knobs[] = {
-        { "ampKnobs[0]", "GAIN", "tarnel_gain" },       { "ampKnobs[1]", "BASS", "tarnel_bass" },
-        { "ampKnobs[2]", "TREBLE", "tarnel_treble" },   { "ampKnobs[3]", "TOP CUT", "tarnel_top_cut" },
+        { "ampKnobs[0]", "GAIN", "tarnel_gain" },
+        { "ampKnobs[1]", "BASS", "tarnel_bass" },
+        { "ampKnobs[2]", "TREBLE", "tarnel_treble" },
+        { "ampKnobs[3]", "TOP CUT", "tarnel_top_cut" },
         { "ampKnobs[4]", "MASTER", "tarnel_master" },
     };
 

@@ -29,7 +29,7 @@ constexpr double largestHighBandRiseDb = 20.0;
 struct Setting
 {
     int factor; // "os_factor": 2x, 4x, 8x
-    int mode;   // "os_mode": IIR, linear phase (FIR)
+    int mode; // "os_mode": IIR, linear phase (FIR)
 };
 
 std::string describe (Setting s) { return juce::String (2 << s.factor).toStdString() + "x " + (s.mode == 0 ? "IIR" : "FIR"); }

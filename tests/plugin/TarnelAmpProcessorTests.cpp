@@ -121,8 +121,7 @@ TEST (TarnelAmpProcessorParameters, CentredRangesAndSnapping)
 TEST (TarnelAmpProcessorParameters, FreshInstanceReadsTheDefaultChoices)
 {
     TarnelAmpProcessor processor;
-    const auto text = [&] (const char* id)
-    {
+    const auto text = [&] (const char* id) {
         auto* parameter = processor.apvts.getParameter (id);
         return parameter->getText (parameter->getValue(), 100);
     };

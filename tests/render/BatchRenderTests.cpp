@@ -19,7 +19,6 @@
 #include <sys/wait.h>
 #include <thread>
 
-
 namespace
 {
 using render_test::runOnBundle;

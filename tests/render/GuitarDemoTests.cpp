@@ -137,8 +137,7 @@ TEST (GuitarDemo, TheHeldNoteIsAnE4InTuneWithVibratoSettingInLate)
     EXPECT_NEAR (strongestFrequency (6.05, 6.45, 250.0, 450.0), e4, 0.005 * e4);
 
     // Pitch in short windows: steady before the vibrato, moving by tenths of a semitone after.
-    const auto pitchSpread = [] (double fromSeconds, double toSeconds)
-    {
+    const auto pitchSpread = [] (double fromSeconds, double toSeconds) {
         std::vector<double> pitches;
 
         for (auto start = fromSeconds; start + 0.05 <= toSeconds; start += 0.025)
@@ -156,8 +155,7 @@ TEST (GuitarDemo, PalmMutedNotesAreDarkerAndShorterThanRingingChords)
     EXPECT_LT (spectralCentroid (5.0, 6.0), 0.7 * spectralCentroid (0.0, 1.0));
 
     // A palm-muted note has died by its end; the open E chord still rings near its end.
-    const auto decayDb = [] (double noteStart, double noteEnd)
-    {
+    const auto decayDb = [] (double noteStart, double noteEnd) {
         constexpr double window = 0.02;
         return 20.0 * std::log10 (rmsBetween (noteEnd - window, noteEnd) / rmsBetween (noteStart, noteStart + window));
     };

@@ -96,7 +96,8 @@ TEST (PresetRender, ListPresetsShowsEveryPresetWithWhatItIsFor)
     for (const auto& preset : presets)
     {
         const auto line = run.standardOutput.find ("\n" + std::string (preset.name) + " ");
-        ASSERT_NE (line, std::string::npos) << preset.name << " is not listed:\n" << run.standardOutput;
+        ASSERT_NE (line, std::string::npos) << preset.name << " is not listed:\n"
+                                            << run.standardOutput;
         const auto end = run.standardOutput.find ('\n', line + 1);
         EXPECT_NE (run.standardOutput.substr (line, end - line).find (preset.comment), std::string::npos) << preset.name;
     }

@@ -14,7 +14,6 @@
 #include <csignal>
 #include <thread>
 
-
 namespace
 {
 using render_test::ScratchFolder;

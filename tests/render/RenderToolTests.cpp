@@ -185,7 +185,7 @@ TEST (RenderTool, ASnappedNumberIsReported)
 struct AudibleCase
 {
     const char* setting;
-    double peakChangeDb;  // expected change of the output peak, or NAN when only a change is asked
+    double peakChangeDb; // expected change of the output peak, or NAN when only a change is asked
 };
 
 TEST (RenderTool, EveryKindOfSetIsHeard)
@@ -425,7 +425,8 @@ TEST (RenderTool, ListParamsShowsEveryIdWithItsRangeOrChoicesAndDefault)
         const std::regex line ("\n" + row[0] + " +" + std::regex_replace (row[1], std::regex (R"([()|.])"), R"(\$&)") + " +"
                                + std::regex_replace (row[2], std::regex (R"([()|.])"), R"(\$&)") + " +"
                                + std::regex_replace (row[3], std::regex (R"([()|.])"), R"(\$&)") + "\n");
-        EXPECT_TRUE (std::regex_search (run.standardOutput, line)) << row[0] << "\n" << run.standardOutput;
+        EXPECT_TRUE (std::regex_search (run.standardOutput, line)) << row[0] << "\n"
+                                                                   << run.standardOutput;
     }
 }
 

@@ -16,11 +16,11 @@ void* definitionAfterThisExecutable (const char* name) { return dlsym (RTLD_NEXT
     [] { static const auto next = reinterpret_cast<result(*) parameters> (definitionAfterThisExecutable (#name)); return next; }()
 
 #define EMBERLODE_INTERPOSE(kind, result, name, parameters, arguments) \
-    __attribute__ ((visibility ("default")))                            \
+    __attribute__ ((visibility ("default"))) \
     EMBERLODE_REALTIME_COUNTED_CALL (kind, result, name, EMBERLODE_NEXT_DEFINITION (result, name, parameters), parameters, arguments)
 
 #define EMBERLODE_INTERPOSE_OPEN(name, parameters, arguments) \
-    __attribute__ ((visibility ("default")))                   \
+    __attribute__ ((visibility ("default"))) \
     EMBERLODE_REALTIME_COUNTED_OPEN_CALL (name, EMBERLODE_NEXT_DEFINITION (int, name, parameters), parameters, arguments)
 
 extern "C"

@@ -4,11 +4,11 @@
 #include "support/RealtimeWatchedCalls.h"
 
 #define EMBERLODE_WRAP(kind, result, name, parameters, arguments) \
-    result __real_##name parameters;                               \
+    result __real_##name parameters; \
     EMBERLODE_REALTIME_COUNTED_CALL (kind, result, __wrap_##name, __real_##name, parameters, arguments)
 
 #define EMBERLODE_WRAP_OPEN(name, parameters, arguments) \
-    int __real_##name parameters;                         \
+    int __real_##name parameters; \
     EMBERLODE_REALTIME_COUNTED_OPEN_CALL (__wrap_##name, __real_##name, parameters, arguments)
 
 extern "C"

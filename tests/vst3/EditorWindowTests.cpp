@@ -102,7 +102,7 @@ const struct
 bool hasExpectedPixels (const WindowCapture& capture)
 {
     return capture.width == 940 && capture.height == 560
-        && std::all_of (std::begin (expectedPixels), std::end (expectedPixels), [&] (const auto& row) { return capture.pixelAt (row.x, row.y) == row.colour; });
+           && std::all_of (std::begin (expectedPixels), std::end (expectedPixels), [&] (const auto& row) { return capture.pixelAt (row.x, row.y) == row.colour; });
 }
 
 /** The timer has filled slot A's status line: text over the cabinet panel. */

@@ -95,7 +95,6 @@ TEST (PluginBoundary, ParametersInOrderWithNamesAndDefaults)
         EXPECT_EQ (parameters[index].label, expected[index].label);
         EXPECT_FLOAT_EQ (plugin->getParameter ((int) index), parameters[index].defaultValue);
     }
-
 }
 
 TEST (PluginBoundary, ChoiceParametersStepThroughTheirItems)
@@ -130,7 +129,13 @@ TEST (PluginBoundary, ChoiceParametersStepThroughTheirItems)
 TEST (PluginBoundary, MonoAndStereoLayoutsOnly)
 {
     const std::tuple<int, int, bool> cases[] = {
-        { 1, 1, true }, { 1, 2, true }, { 2, 1, true }, { 2, 2, true }, { 2, 6, false }, { 6, 2, false }, { 2, 8, false },
+        { 1, 1, true },
+        { 1, 2, true },
+        { 2, 1, true },
+        { 2, 2, true },
+        { 2, 6, false },
+        { 6, 2, false },
+        { 2, 8, false },
     };
 
     const auto plugin = loadPlugin();
@@ -189,7 +194,11 @@ TEST (PluginBoundary, TailAndLatencyOfEveryOversamplingChoice)
 TEST (PluginBoundary, StateRoundTripRestoresParameters)
 {
     const std::pair<const char*, float> changes[] = {
-        { "tarnel_gain", 0.8f }, { "ir_blend", 0.25f }, { "os_factor", 1.0f }, { "cab_bypass", 1.0f }, { "post_lpf", 0.3f },
+        { "tarnel_gain", 0.8f },
+        { "ir_blend", 0.25f },
+        { "os_factor", 1.0f },
+        { "cab_bypass", 1.0f },
+        { "post_lpf", 0.3f },
     };
 
     auto original = loadPlugin();

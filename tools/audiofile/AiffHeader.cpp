@@ -13,9 +13,9 @@ namespace emberlode_audio
 {
 namespace
 {
-constexpr std::size_t aiffCommonBytes = 18;  // channels, frames, bits, rate
+constexpr std::size_t aiffCommonBytes = 18; // channels, frames, bits, rate
 constexpr std::size_t aiffCCommonBytes = 22; // and the compression type
-constexpr std::size_t soundHeaderBytes = 8;  // offset and block size before the samples
+constexpr std::size_t soundHeaderBytes = 8; // offset and block size before the samples
 
 struct CommonChunk
 {

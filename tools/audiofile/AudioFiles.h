@@ -26,7 +26,7 @@ struct AudioFileFormat
     int channels = 0;
     std::int64_t frames = 0;
     std::string container; // "WAV", "RF64", "AIFF", "AIFF-C" or "FLAC"
-    std::string encoding;  // "16-bit", "24-bit", "32-bit float", "64-bit float", ...
+    std::string encoding; // "16-bit", "24-bit", "32-bit float", "64-bit float", ...
 };
 
 /** An open audio file, read from the start to the end in blocks. */

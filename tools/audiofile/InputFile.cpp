@@ -9,7 +9,9 @@ namespace emberlode_audio
 {
 InputFile::InputFile (std::string path) : pathAsGiven (std::move (path))
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
 
     if (::stat (pathAsGiven.c_str(), &status) != 0)
         fail (errno == ENOENT || errno == ENOTDIR ? "no such file" : "cannot be opened (" + describeSystemError (errno) + ")");
@@ -43,7 +45,7 @@ void InputFile::seek (std::int64_t newPosition)
 
 std::int64_t InputFile::position() const
 {
-    return (std::int64_t) ::ftello (file.get());
+    return (std::int64_t)::ftello (file.get());
 }
 
 void InputFile::fail (const std::string& what) const

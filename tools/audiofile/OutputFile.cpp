@@ -32,7 +32,7 @@ bool OutputFile::seek (std::int64_t newPosition)
 
 std::int64_t OutputFile::position() const
 {
-    return (std::int64_t) ::ftello (file.get());
+    return (std::int64_t)::ftello (file.get());
 }
 
 bool OutputFile::close()

@@ -105,7 +105,8 @@ std::int32_t toStoredInteger (float sample, int bits)
 
     // The framework scales by 2^31 - 1, not 2^31, and rounds half-way cases to even (its
     // roundToInt adds 1.5 * 2^52); std::nearbyint in the default rounding mode does the same.
-    const auto full = value <= -1.0 ? smallest : value >= 1.0 ? largest : (std::int32_t) std::nearbyint ((double) largest * value);
+    const auto full = value <= -1.0 ? smallest : value >= 1.0 ? largest
+                                                              : (std::int32_t) std::nearbyint ((double) largest * value);
     return full >> (32 - bits);
 }
 } // namespace emberlode_audio

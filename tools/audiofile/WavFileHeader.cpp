@@ -25,7 +25,8 @@ constexpr int junkBytesBesideFloatFormat = junkBytesBesidePlainFormat - (floatFo
 std::uint32_t channelMask (int channels)
 {
     constexpr std::uint32_t frontCentre = 0x4, frontLeftAndRight = 0x3;
-    return channels == 1 ? frontCentre : channels == 2 ? frontLeftAndRight : 0;
+    return channels == 1 ? frontCentre : channels == 2 ? frontLeftAndRight
+                                                       : 0;
 }
 
 class HeaderBytes
@@ -48,7 +49,8 @@ private:
 
 int wavBytesPerSample (SampleFormat format)
 {
-    return format == SampleFormat::pcm16 ? 2 : format == SampleFormat::pcm24 ? 3 : 4;
+    return format == SampleFormat::pcm16 ? 2 : format == SampleFormat::pcm24 ? 3
+                                                                             : 4;
 }
 
 WavHeader composeWavHeader (SampleFormat format, double sampleRate, int channels, std::uint64_t dataBytes)
@@ -83,8 +85,10 @@ WavHeader composeWavHeader (SampleFormat format, double sampleRate, int channels
     }
 
     header.id ("fmt ");
-    header.u32 (isExtensible ? wav::extensibleFormatBytes : isPlainFloat ? floatFormatBytes : wav::plainFormatBytes);
-    header.u16 (isExtensible ? wav::extensibleTag : isPlainFloat ? wav::floatTag : wav::pcmTag);
+    header.u32 (isExtensible ? wav::extensibleFormatBytes : isPlainFloat ? floatFormatBytes
+                                                                         : wav::plainFormatBytes);
+    header.u16 (isExtensible ? wav::extensibleTag : isPlainFloat ? wav::floatTag
+                                                                 : wav::pcmTag);
     header.u16 ((std::uint64_t) channels);
     header.u32 ((std::uint32_t) (int) sampleRate);
     header.u32 ((std::uint32_t) (int) ((double) frameBytes * sampleRate));

@@ -12,7 +12,7 @@ constexpr std::uint16_t extensibleTag = 0xfffe;
 
 constexpr int plainFormatBytes = 16;
 constexpr int extensibleFormatBytes = 40;
-constexpr int ds64Bytes = 28;          // sizes of the RIFF and data chunks, frames, an empty table
+constexpr int ds64Bytes = 28; // sizes of the RIFF and data chunks, frames, an empty table
 constexpr std::uint32_t sizeInDs64 = 0xffffffff; // an RF64 chunk size that stands for the ds64 value
 
 /** An extensible format's subformat GUID is the plain format tag as two little-endian bytes

@@ -4,8 +4,8 @@
 // stereo block of 512 samples through juce::dsp::Convolution set up as a cabinet slot sets it up,
 // with a 2048-sample response. Built without JUCE_DSP_USE_STATIC_FFTW, the same figures measure
 // JUCE's fallback engine.
-#include "amp_dsp/fft/FourierTransform.h"
 #include "amp_dsp/cabinet/IRSlot.h"
+#include "amp_dsp/fft/FourierTransform.h"
 
 #include <benchmark/benchmark.h>
 

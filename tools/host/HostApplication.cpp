@@ -4,7 +4,7 @@ namespace emberlode_host
 {
 void HostApplication::registerAsProcessApplication()
 {
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new HostApplication(); };
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return new HostApplication(); };
 }
 
 const juce::String HostApplication::getApplicationName() { return "emberlode-host"; }

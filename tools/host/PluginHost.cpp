@@ -15,9 +15,9 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
-#include <cstdlib>
 #include <filesystem>
 
 namespace emberlode_host
@@ -95,8 +95,7 @@ std::vector<std::string> programListNames (Steinberg::Vst::IUnitInfo& units, Ste
 std::string modulePath (const juce::String& bundlePath)
 {
     const juce::File bundle (bundlePath);
-    return toStd (bundle.getChildFile ("Contents").getChildFile ("x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so")
-                      .getFullPathName());
+    return toStd (bundle.getChildFile ("Contents").getChildFile ("x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so").getFullPathName());
 }
 
 /** The class ID of the factory's first audio component. */
@@ -346,7 +345,6 @@ std::vector<std::string> HostedPlugin::programNames() const
     return names;
 }
 
-
 bool HostedPlugin::componentClassId (std::array<std::uint8_t, 16>& classId, std::string& error) const
 {
     // The instance keeps its module loaded; this only finds it again.
@@ -386,8 +384,7 @@ std::vector<std::uint8_t> HostedPlugin::sdkPresetFile() const
 bool HostedPlugin::loadPresetFile (const std::vector<std::uint8_t>& presetFile)
 {
     auto loaded = false;
-    withVst3Client (*impl->instance, [&] (const juce::ExtensionsVisitor::VST3Client& client)
-                    { loaded = client.setPreset (juce::MemoryBlock (presetFile.data(), presetFile.size())); });
+    withVst3Client (*impl->instance, [&] (const juce::ExtensionsVisitor::VST3Client& client) { loaded = client.setPreset (juce::MemoryBlock (presetFile.data(), presetFile.size())); });
     return loaded;
 }
 

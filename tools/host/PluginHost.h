@@ -47,7 +47,7 @@ struct PluginClassInfo
 /** One parameter as the host sees it through the VST3 interface. */
 struct ParameterInfo
 {
-    std::string vstId;  // the VST3 parameter ID, in decimal
+    std::string vstId; // the VST3 parameter ID, in decimal
     std::string name;
     std::string label;
     float defaultValue = 0.0f; // normalised

@@ -42,11 +42,11 @@ std::unique_ptr<juce::XmlElement> xmlFromBinary (const void* data, size_t size)
 struct OpenedState
 {
     StateFormat format = StateFormat::plugin;
-    std::unique_ptr<juce::XmlElement> hostXml;      // a host blob's outer layer
-    juce::XmlElement* componentElement = nullptr;   // inside hostXml
-    juce::MemoryBlock pluginBlob;                   // the plug-in's own bytes
+    std::unique_ptr<juce::XmlElement> hostXml; // a host blob's outer layer
+    juce::XmlElement* componentElement = nullptr; // inside hostXml
+    juce::MemoryBlock pluginBlob; // the plug-in's own bytes
     std::unique_ptr<juce::XmlElement> pluginXml;
-    juce::MemoryBlock afterPluginBlob;              // the VST3 wrapper's data, appended after the plug-in's blob
+    juce::MemoryBlock afterPluginBlob; // the VST3 wrapper's data, appended after the plug-in's blob
 };
 
 /** Splits bytes that start with a blob in the binary XML wrapper (whose XML has been read) into

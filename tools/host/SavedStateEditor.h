@@ -17,7 +17,7 @@ namespace emberlode_host
 enum class StateFormat
 {
     plugin, // the plug-in's own blob: the framework's binary XML, magic "VC2!"
-    vst3    // a VST3 host's blob, as HostedPlugin::saveState returns it
+    vst3 // a VST3 host's blob, as HostedPlugin::saveState returns it
 };
 
 /** One parameter as the plug-in saves it: its string ID and its real (unnormalised) value. */

@@ -10,10 +10,10 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -276,16 +276,14 @@ BatchOutcome runBatch (const std::vector<RenderJob>& jobs, const RenderSettings&
 
     installWorkerStop();
 
-    const auto say = [&] (const std::string& line)
-    {
+    const auto say = [&] (const std::string& line) {
         if (progress != nullptr)
             progress->clear();
 
         listener.workerSaid (line);
     };
 
-    const auto finish = [&] (Worker& worker, int status)
-    {
+    const auto finish = [&] (Worker& worker, int status) {
         const auto& job = jobs[worker.jobIndex];
 
         if (worker.result && WIFEXITED (status) && WEXITSTATUS (status) == 0)
@@ -416,8 +414,7 @@ int runWorker (const std::string& jobJson, const RenderSettings& settings)
         int reportedStep = -1;
 
         const auto result = runJob (job, settings, std::nullopt,
-                                    [&] (double share, double seconds)
-                                    {
+                                    [&] (double share, double seconds) {
                                         const auto step = (int) (share * progressSteps);
 
                                         if (step == reportedStep)

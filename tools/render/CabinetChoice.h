@@ -13,7 +13,7 @@ struct CabinetChoice
     enum class Kind
     {
         userFile, // value: the WAV file's path
-        stock     // value: the stock cabinet's name, as the slot's stock parameter lists it
+        stock // value: the stock cabinet's name, as the slot's stock parameter lists it
     };
 
     Kind kind = Kind::userFile;

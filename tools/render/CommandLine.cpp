@@ -262,8 +262,7 @@ Options parseCommandLine (const std::vector<std::string>& arguments)
         const auto& name = split.first;
         const auto& inlineValue = split.second;
 
-        const auto value = [&]() -> std::string
-        {
+        const auto value = [&]() -> std::string {
             if (inlineValue)
                 return *inlineValue;
 
@@ -273,8 +272,7 @@ Options parseCommandLine (const std::vector<std::string>& arguments)
             return arguments[++index];
         };
 
-        const auto command = [&] (Command chosen)
-        {
+        const auto command = [&] (Command chosen) {
             options.command = chosen;
             seen.commandFlags.push_back (name);
         };

@@ -37,8 +37,8 @@ struct Shard
 struct Options
 {
     Command command = Command::render;
-    bool demo = false;                  // --demo OUT: the built-in phrase as the input
-    std::vector<std::string> inputs;    // files or folders
+    bool demo = false; // --demo OUT: the built-in phrase as the input
+    std::vector<std::string> inputs; // files or folders
     std::optional<std::string> outputPath;
     std::optional<std::string> outDir;
     std::optional<std::string> manifestPath;

@@ -9,10 +9,10 @@ namespace
 {
 constexpr int stringCount = 6;
 constexpr int notPlayed = -1;
-constexpr double beatSeconds = 0.5;        // 120 beats per minute
+constexpr double beatSeconds = 0.5; // 120 beats per minute
 constexpr double strumSpreadSeconds = 0.012; // the pick crosses one string after another
-constexpr float strumVelocityTaper = 0.04f;  // later strings of a strum are hit a little softer
-constexpr double noteGapSeconds = 0.02;      // a note stops just before the next one starts
+constexpr float strumVelocityTaper = 0.04f; // later strings of a strum are hit a little softer
+constexpr double noteGapSeconds = 0.02; // a note stops just before the next one starts
 
 using Chord = std::array<int, stringCount>; // fret per string, low E first
 

@@ -10,9 +10,9 @@ namespace emberlode_render
 /** How a note is played. */
 enum class Articulation
 {
-    open,       // let ring until the note's end
-    palmMuted,  // the picking hand's palm damps the string at the bridge
-    sustained   // held long, with vibrato
+    open, // let ring until the note's end
+    palmMuted, // the picking hand's palm damps the string at the bridge
+    sustained // held long, with vibrato
 };
 
 /** One note of the score. Strings count from the low E (0) to the high E (5). */

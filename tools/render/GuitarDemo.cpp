@@ -15,7 +15,7 @@ namespace
 constexpr double concertA = 440.0;
 constexpr int concertANote = 69;
 constexpr double semitonesPerOctave = 12.0;
-constexpr float demoPeak = 0.5f;             // -6 dBFS, a healthy DI level with headroom
+constexpr float demoPeak = 0.5f; // -6 dBFS, a healthy DI level with headroom
 constexpr double endFadeSeconds = 0.05;
 constexpr std::uint32_t seedMultiplier = 2654435761u; // Knuth's multiplicative hash spreads the note seeds
 

@@ -118,8 +118,7 @@ std::string jobLine (const RenderJob& job)
 {
     auto* object = new juce::DynamicObject();
     const juce::var line (object);
-    const auto set = [object] (const juce::Identifier& key, const std::optional<std::string>& value)
-    {
+    const auto set = [object] (const juce::Identifier& key, const std::optional<std::string>& value) {
         if (value)
             object->setProperty (key, juce::String::fromUTF8 (value->c_str()));
     };

@@ -11,7 +11,7 @@ namespace emberlode_render
 /** Where a job line's relative paths lead. */
 struct JobFolders
 {
-    std::string inputs;  // inputs, impulse responses and states
+    std::string inputs; // inputs, impulse responses and states
     std::string outputs; // outputs
     std::string outputExtension; // for a job without an output: the input's name with this
 };

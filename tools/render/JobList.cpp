@@ -172,7 +172,9 @@ std::string normalPath (const std::string& path)
 /** The device and inode of an existing file, so that a link to a file is known as that file. */
 std::optional<std::pair<dev_t, ino_t>> fileIdentity (const std::string& path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
 
     if (::stat (path.c_str(), &status) != 0)
         return std::nullopt;
@@ -208,7 +210,8 @@ void refuseClashes (const std::vector<RenderJob>& jobs)
         const auto byPath = inputsByPath.find (normalPath (job.outputPath));
         const auto identity = fileIdentity (job.outputPath);
         const auto byIdentity = identity ? inputsByIdentity.find (*identity) : inputsByIdentity.end();
-        const auto* reader = byPath != inputsByPath.end() ? byPath->second : byIdentity != inputsByIdentity.end() ? byIdentity->second : nullptr;
+        const auto* reader = byPath != inputsByPath.end() ? byPath->second : byIdentity != inputsByIdentity.end() ? byIdentity->second
+                                                                                                                  : nullptr;
 
         if (reader != nullptr)
             throw ToolError ("refusing to write " + job.outputPath + ": it is the input " + *reader->inputPath

@@ -13,11 +13,11 @@ namespace emberlode_render
 /** One rendered job. */
 struct JobResult
 {
-    std::string input;  // the input path, or "built-in demo"
+    std::string input; // the input path, or "built-in demo"
     std::string output;
     std::string format; // "24-bit WAV", "16-bit FLAC", "32-bit float WAV"
     double sampleRate = 0.0;
-    double seconds = 0.0;          // length of the output
+    double seconds = 0.0; // length of the output
     double processingSeconds = 0.0; // inside the plug-in
     LevelReport levels;
     int latencyRemoved = 0;

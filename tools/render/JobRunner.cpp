@@ -74,7 +74,7 @@ std::string formatText (emberlode_audio::SampleFormat format, emberlode_audio::C
 }
 
 std::unique_ptr<emberlode_audio::AudioFileWriter> createOutput (const std::string& path, emberlode_audio::Container container,
-                                                                 emberlode_audio::SampleFormat format, double sampleRate)
+                                                                emberlode_audio::SampleFormat format, double sampleRate)
 {
     try
     {
@@ -97,8 +97,7 @@ void configure (PluginSession& session, const RenderJob& job, bool allowMissingI
     for (const auto& setting : job.settings)
         session.assign (setting);
 
-    const auto choice = [] (const std::optional<std::string>& text)
-    { return text ? std::optional<CabinetChoice> (parseCabinetChoice (*text)) : std::nullopt; };
+    const auto choice = [] (const std::optional<std::string>& text) { return text ? std::optional<CabinetChoice> (parseCabinetChoice (*text)) : std::nullopt; };
 
     session.setCabinets (choice (job.irA), choice (job.irB));
     session.checkCabinetFiles (allowMissingIr);
@@ -129,8 +128,7 @@ RenderedStream renderNormalised (PluginSession& session, emberlode_audio::AudioF
                                           emberlode_audio::SampleFormat::float32, sampleRate);
         rendered = renderStream (
             session.plugin(), input, settings.blockSize, settings.tail,
-            [&] (float* const* channels, int frames)
-            {
+            [&] (float* const* channels, int frames) {
                 unscaled.measure (channels, stereoOutput, frames);
                 writer->write (channels, frames);
             },
@@ -206,13 +204,12 @@ JobResult runJob (const RenderJob& job, const RenderSettings& settings, const st
     const auto rendered = settings.normalizeDbfs
                               ? renderNormalised (session, *input, job, settings, *writer, meter, progress)
                               : renderStream (
-                                    session.plugin(), *input, settings.blockSize, settings.tail,
-                                    [&] (float* const* channels, int frames)
-                                    {
-                                        meter.measure (channels, stereoOutput, frames);
-                                        writer->write (channels, frames);
-                                    },
-                                    progress);
+                                  session.plugin(), *input, settings.blockSize, settings.tail,
+                                  [&] (float* const* channels, int frames) {
+                                      meter.measure (channels, stereoOutput, frames);
+                                      writer->write (channels, frames);
+                                  },
+                                  progress);
 
     try
     {

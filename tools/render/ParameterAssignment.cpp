@@ -12,8 +12,8 @@ namespace emberlode_render
 {
 namespace
 {
-constexpr int bisectionSteps = 40;          // far below a float's resolution of 0..1
-constexpr double equalWithin = 1.0e-9;      // the request and a parsed text are the same number
+constexpr int bisectionSteps = 40; // far below a float's resolution of 0..1
+constexpr double equalWithin = 1.0e-9; // the request and a parsed text are the same number
 
 float choiceValue (const ParameterEntry& entry, const std::string& value)
 {
@@ -58,8 +58,7 @@ double shownValue (emberlode_host::HostedPlugin& plugin, const ParameterEntry& e
 float firstPositionShowing (emberlode_host::HostedPlugin& plugin, const ParameterEntry& entry, double target, bool strictlyAbove)
 {
     const auto tolerance = equalWithin * std::max (1.0, std::abs (target));
-    const auto reaches = [&] (float position)
-    {
+    const auto reaches = [&] (float position) {
         const auto shown = shownValue (plugin, entry, position);
         return strictlyAbove ? shown > target + tolerance : shown >= target - tolerance;
     };

@@ -18,7 +18,7 @@ enum class ParameterKind
 {
     number, // a real value in the parameter's unit
     choice, // one of the texts the plug-in lists
-    toggle  // on or off
+    toggle // on or off
 };
 
 /** One parameter, as the plug-in reports it. */
@@ -31,7 +31,7 @@ struct ParameterEntry
     ParameterKind kind = ParameterKind::number;
     std::string defaultText;
     std::vector<std::string> choices; // texts of a choice or a switch, in normalised order
-    double minimum = 0.0;             // numbers: real values at the two ends of the range
+    double minimum = 0.0; // numbers: real values at the two ends of the range
     double maximum = 0.0;
     std::string minimumText;
     std::string maximumText;

@@ -32,8 +32,7 @@ extern "C" void removePendingFiles (int signalNumber)
 
 int registerForCleanup (const char* path)
 {
-    static const bool handlersInstalled = []
-    {
+    static const bool handlersInstalled = [] {
         // SIGPIPE too: a worker whose batch has gone dies of it at its next progress report.
         for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGPIPE })
             std::signal (signalNumber, removePendingFiles);

@@ -9,7 +9,7 @@ namespace
 constexpr double twoPi = 6.283185307179586;
 constexpr double resonanceHz = 4200.0; // a humbucker into a few metres of cable
 constexpr double resonanceQ = 1.4;
-constexpr double dcBlockerHz = 25.0;   // well below the low E string's 82 Hz
+constexpr double dcBlockerHz = 25.0; // well below the low E string's 82 Hz
 } // namespace
 
 PickupFilter::PickupFilter (double sampleRate)

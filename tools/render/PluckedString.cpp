@@ -8,13 +8,13 @@ namespace emberlode_render
 namespace
 {
 constexpr double twoPi = 6.283185307179586;
-constexpr double sixtyDbInDecades = 3.0;        // -60 dB is a factor of 10^-3
-constexpr double highestLoopGain = 0.99995;     // keeps the loop stable at every frequency
-constexpr double gainGlideSeconds = 0.003;      // a release takes hold without a click
+constexpr double sixtyDbInDecades = 3.0; // -60 dB is a factor of 10^-3
+constexpr double highestLoopGain = 0.99995; // keeps the loop stable at every frequency
+constexpr double gainGlideSeconds = 0.003; // a release takes hold without a click
 constexpr double vibratoRampSeconds = 0.4;
-constexpr double releasesUntilFinished = 5.0;   // five release times: -300 dB
+constexpr double releasesUntilFinished = 5.0; // five release times: -300 dB
 constexpr double semitonesPerOctave = 12.0;
-constexpr float softestPickPole = 0.9f;         // a soft pick barely excites the top
+constexpr float softestPickPole = 0.9f; // a soft pick barely excites the top
 constexpr float pickPoleRangeOverVelocity = 0.3f;
 
 /** Deterministic white noise (xorshift32), the same on every platform. */

@@ -13,13 +13,13 @@ namespace emberlode_render
 struct PluckSettings
 {
     double frequencyHz = 110.0;
-    float velocity = 0.8f;            // 0..1, picking strength: level and brightness
-    float attackBrightness = 1.0f;    // 0..1, share of the pick's top end that reaches the string
+    float velocity = 0.8f; // 0..1, picking strength: level and brightness
+    float attackBrightness = 1.0f; // 0..1, share of the pick's top end that reaches the string
     float pickPosition = 0.15f;
-    float pickupPosition = 0.22f;   // a neck pickup
-    double decaySeconds = 3.0;        // time for the fundamental to fall by 60 dB while fretted
-    float damping = 0.15f;            // 0..1, how much faster the overtones die than the fundamental
-    double vibratoSemitones = 0.0;    // peak pitch deviation
+    float pickupPosition = 0.22f; // a neck pickup
+    double decaySeconds = 3.0; // time for the fundamental to fall by 60 dB while fretted
+    float damping = 0.15f; // 0..1, how much faster the overtones die than the fundamental
+    double vibratoSemitones = 0.0; // peak pitch deviation
     double vibratoRateHz = 5.5;
     double vibratoOnsetSeconds = 0.5; // vibrato fades in after this time
     std::uint32_t noiseSeed = 1;
@@ -50,7 +50,7 @@ private:
     double sampleRate;
     PluckSettings settings;
     double loopDelaySamples = 0.0; // delay-line part of the period, the loss filter supplies the rest
-    std::vector<float> line;       // circular; its size is a power of two
+    std::vector<float> line; // circular; its size is a power of two
     std::size_t writeIndex = 0;
     std::vector<float> excitation;
     std::size_t samplesPlayed = 0;

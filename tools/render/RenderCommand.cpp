@@ -12,8 +12,8 @@
 #include "ToolError.h"
 
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -68,8 +68,7 @@ void renderAlone (const Options& options, const RenderJob& job, const Reporter& 
 
     try
     {
-        const auto result = [&]
-        {
+        const auto result = [&] {
             const auto progress = options.quiet ? nullptr : std::make_unique<ProgressBar> ("rendering");
             return runJob (job, options.render, state,
                            [&] (double share, double) { if (progress != nullptr) progress->update (share); });

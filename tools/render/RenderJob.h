@@ -24,7 +24,7 @@ struct TailLength
     enum class Kind
     {
         pluginTail, // as long as the plug-in reports
-        fixed,      // a given number of seconds
+        fixed, // a given number of seconds
         untilSilent // until the output stays quiet, at most the plug-in's tail
     };
 

@@ -1,8 +1,8 @@
 // emberlode-render: runs Emberlode.vst3 over audio files (or its built-in guitar demo) through
 // the VST3 interface, lists its parameters and factory presets and measures what an instance costs.
 #include "BatchRunner.h"
-#include "Commands.h"
 #include "CommandLine.h"
+#include "Commands.h"
 #include "ToolError.h"
 
 #include "PluginHost.h"

@@ -19,8 +19,8 @@ namespace emberlode_render
 /** What a render produced. */
 struct RenderedStream
 {
-    std::int64_t frames = 0;        // stereo frames handed to the sink
-    int latencyRemoved = 0;         // samples dropped from the start
+    std::int64_t frames = 0; // stereo frames handed to the sink
+    int latencyRemoved = 0; // samples dropped from the start
     double processingSeconds = 0.0; // wall time spent inside the plug-in's processing
 };
 

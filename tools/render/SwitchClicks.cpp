@@ -20,10 +20,10 @@ constexpr int blockSize = 512;
 constexpr int channels = 2;
 constexpr double toneHz = 220.18;
 constexpr double toneDb = -40.0;
-constexpr std::size_t switchFrame = 48128;      // the first block boundary after 1 s
-constexpr std::size_t measuredFrames = 14400;   // 0.3 s: fades, crossfades and a cabinet's priming
-constexpr std::size_t renderFrames = 72192;     // 1.504 s, a whole number of blocks
-constexpr std::size_t settledFrames = 2400;     // the last 50 ms
+constexpr std::size_t switchFrame = 48128; // the first block boundary after 1 s
+constexpr std::size_t measuredFrames = 14400; // 0.3 s: fades, crossfades and a cabinet's priming
+constexpr std::size_t renderFrames = 72192; // 1.504 s, a whole number of blocks
+constexpr std::size_t settledFrames = 2400; // the last 50 ms
 
 /** A setting as the tool's --set takes it. */
 using Setting = std::pair<std::string, std::string>;
@@ -136,8 +136,7 @@ std::vector<SwitchClick> measureSwitchClicks (const std::string& bundlePath)
         PluginSession probe (bundlePath, sampleRate, blockSize);
         const auto& table = probe.parameters();
 
-        const auto everyPair = [&] (const std::string& id)
-        {
+        const auto everyPair = [&] (const std::string& id) {
             std::vector<std::pair<std::string, std::string>> pairs;
 
             for (const auto& from : table.find (id).choices)
@@ -148,8 +147,7 @@ std::vector<SwitchClick> measureSwitchClicks (const std::string& bundlePath)
             return pairs;
         };
 
-        const auto fromDefault = [&] (const std::string& id)
-        {
+        const auto fromDefault = [&] (const std::string& id) {
             const auto& entry = table.find (id);
             std::vector<std::pair<std::string, std::string>> pairs;
 

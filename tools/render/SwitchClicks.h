@@ -14,10 +14,10 @@ struct SwitchClick
     std::string parameterId;
     std::string from;
     std::string to;
-    double stepRatio = 0;         // largest step after the switch over the larger steady render's
-    double highBandRiseDb = 0;    // energy above highBandHz after the switch over the larger steady render's
+    double stepRatio = 0; // largest step after the switch over the larger steady render's
+    double highBandRiseDb = 0; // energy above highBandHz after the switch over the larger steady render's
     double settledDifference = 0; // at the end, the largest difference from the steady render after, relative to its peak
-    double steadyDifference = 0;  // the same between the two steady renders: what a switch that never happened leaves
+    double steadyDifference = 0; // the same between the two steady renders: what a switch that never happened leaves
 };
 
 /** Limits within which a switch is inaudible as a click. */

@@ -72,9 +72,14 @@ TEST (CabinetMixer, EachControlGlidesAlongAStraightLineOverItsWholeSampleLength)
     };
 
     // floor (0.020 x rate) for blend and bypass, floor (0.015 x rate) for polarity.
-    const Case cases[] = { { Control::blend, 48000.0, 960 },   { Control::blend, 44100.0, 882 },
-                           { Control::polarity, 48000.0, 720 }, { Control::polarity, 44100.0, 661 },
-                           { Control::bypass, 48000.0, 960 },   { Control::bypass, 44100.0, 882 }, };
+    const Case cases[] = {
+        { Control::blend, 48000.0, 960 },
+        { Control::blend, 44100.0, 882 },
+        { Control::polarity, 48000.0, 720 },
+        { Control::polarity, 44100.0, 661 },
+        { Control::bypass, 48000.0, 960 },
+        { Control::bypass, 44100.0, 882 },
+    };
 
     for (const auto& c : cases)
     {

@@ -72,10 +72,15 @@ TEST (DualIRLoader, NameAndSavedFileFollowTheLatestRequestAtOnce)
         const char* expectedName;
     };
 
-    const Step steps[] = { { Slot::A, 0, "1x12 Open Ceramic" }, { Slot::A, 2, "4x12 Closed Heavy" },
-                           { Slot::B, 5, "1x12 Open Ceramic" }, { Slot::B, -1, "1x12 Open Ceramic" },
-                           { Slot::A, -100, "My Cab" },         { Slot::B, 1, "1x12 Open Alnico" },
-                           { Slot::A, 1, "1x12 Open Alnico" }, };
+    const Step steps[] = {
+        { Slot::A, 0, "1x12 Open Ceramic" },
+        { Slot::A, 2, "4x12 Closed Heavy" },
+        { Slot::B, 5, "1x12 Open Ceramic" },
+        { Slot::B, -1, "1x12 Open Ceramic" },
+        { Slot::A, -100, "My Cab" },
+        { Slot::B, 1, "1x12 Open Alnico" },
+        { Slot::A, 1, "1x12 Open Alnico" },
+    };
 
     for (const auto& step : steps)
     {
@@ -148,8 +153,7 @@ TEST (DualIRLoader, AFileItCannotUseNeverLeavesASlotWithoutACabinet)
     text.replaceWithText ("not a sound");
     const auto heardBefore = folder.gain ("cab.wav", 0.5f, 48000.0);
 
-    const auto firstBlocks = [] (LoaderRig& rig)
-    {
+    const auto firstBlocks = [] (LoaderRig& rig) {
         rig.prepare (48000.0);
         EXPECT_TRUE (rig.loader.waitForInstalls (emberlode_test::pollDeadlineMs));
         std::vector<float> out;

@@ -13,8 +13,8 @@
 #include <fcntl.h>
 #include <future>
 #include <limits>
-#include <tuple>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace
@@ -231,10 +231,12 @@ TEST (DecodeImpulseResponse, MetadataChunksAreNeverParsed)
     // chunks that hold them: the samples decode as if none of it were there.
     using emberlode_test::riffChunk;
     const std::string huge ("\xff\xff\xff\x7f", 4);
-    const auto metadata = riffChunk ("iXML", std::string ("<f\xbe" "EiXM\x01\xfc#", 10))
-                        + riffChunk ("smpl", std::string (28, '\0') + huge + std::string (4, '\0'))
-                        + riffChunk ("cue ", huge)
-                        + riffChunk ("LIST", "INFOINAM" + std::string ("\xff\xff\xff\x0f", 4) + "x");
+    const auto metadata = riffChunk ("iXML", std::string ("<f\xbe"
+                                                          "EiXM\x01\xfc#",
+                                                          10))
+                          + riffChunk ("smpl", std::string (28, '\0') + huge + std::string (4, '\0'))
+                          + riffChunk ("cue ", huge)
+                          + riffChunk ("LIST", "INFOINAM" + std::string ("\xff\xff\xff\x0f", 4) + "x");
     const emberlode_test::FixtureFolder folder;
     const auto plain = decodeImpulseResponse (fileRequest (handMadeWav (folder, "plain.wav", 48000, 200, 100)));
     const auto tagged = decodeImpulseResponse (fileRequest (handMadeWav (folder, "tagged.wav", 48000, 200, 100, {}, metadata)));

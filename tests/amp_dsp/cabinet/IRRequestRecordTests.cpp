@@ -103,8 +103,7 @@ TEST (IRRequestRecord, StockRequestsRacingOnTwoThreadsLeaveTheOneThatDrewTheLast
     IRRequestRecord record;
     std::atomic<int> round { 0 }, requestsMade { 0 };
 
-    const auto requestEachRound = [&] (int index)
-    {
+    const auto requestEachRound = [&] (int index) {
         for (auto r = 1; r <= rounds; ++r)
         {
             while (round.load() < r)

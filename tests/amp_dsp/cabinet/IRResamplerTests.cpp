@@ -114,12 +114,12 @@ TEST (ResampleImpulseResponse, ConvertsToTheCeilingOfTheScaledLengthWithZeroMean
         int expectedLength;
     };
 
-    const Case cases[] = { { 1000, 44100.0, 48000.0, 1089 },  // ceil (1088.43)
-                           { 4410, 44100.0, 48000.0, 4800 },  // an exact quotient gains no frame
-                           { 2048, 48000.0, 44100.0, 1882 },  // ceil (1881.6)
-                           { 300, 48000.0, 48000.5, 301 },    // half a hertz already converts
+    const Case cases[] = { { 1000, 44100.0, 48000.0, 1089 }, // ceil (1088.43)
+                           { 4410, 44100.0, 48000.0, 4800 }, // an exact quotient gains no frame
+                           { 2048, 48000.0, 44100.0, 1882 }, // ceil (1881.6)
+                           { 300, 48000.0, 48000.5, 301 }, // half a hertz already converts
                            { 500, 8000.0, 96000.0, 6000 },
-                           { 3, 96000.0, 1000.0, 1 } };       // never shorter than one frame
+                           { 3, 96000.0, 1000.0, 1 } }; // never shorter than one frame
 
     for (const auto& c : cases)
     {

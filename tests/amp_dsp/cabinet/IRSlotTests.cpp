@@ -127,8 +127,7 @@ TEST_F (IRSlotTest, LaterResponsesCrossfadeWithComplementaryRaisedCosineGainsAcr
         juce::AudioBuffer<float> dry (1, blockSize);
         std::vector<float> wet;
 
-        const auto render = [&] (int numBlocks)
-        {
+        const auto render = [&] (int numBlocks) {
             for (auto block = 0; block < numBlocks; ++block)
             {
                 juce::FloatVectorOperations::fill (dry.getWritePointer (0), 1.0f, blockSize);
@@ -315,16 +314,14 @@ TEST_F (IRSlotTest, DroppingAnIncomingResponseKeepsTheHeardOneAndMakesTheNextSwi
         fresh.prepare (spec);
         juce::AudioBuffer<float> dry (1, blockSize);
 
-        const auto render = [&]
-        {
+        const auto render = [&] {
             juce::FloatVectorOperations::fill (dry.getWritePointer (0), 1.0f, blockSize);
             fresh.process (juce::dsp::AudioBlock<const float> (dry));
             const auto out = fresh.getWet (1, blockSize);
             return std::vector<float> (out.getChannelPointer (0), out.getChannelPointer (0) + blockSize);
         };
 
-        const auto installGain = [&] (float gain)
-        {
+        const auto installGain = [&] (float gain) {
             ASSERT_TRUE (fresh.tryClaimStandby());
             fresh.installInStandby (gainResponse (gain), spec, 48000);
         };

@@ -251,8 +251,14 @@ TEST_P (StockIRCabinet, HeaderIsCanonicalMono24Bit48k)
         std::uint32_t value;
     };
     const Field fields[] = {
-        { 4, 4, fileSize - 8 }, { 16, 4, 16 }, { 20, 2, 1 }, { 22, 2, 1 }, { 24, 4, sampleRate },
-        { 28, 4, sampleRate * bytesPerSample }, { 32, 2, bytesPerSample }, { 34, 2, 24 },
+        { 4, 4, fileSize - 8 },
+        { 16, 4, 16 },
+        { 20, 2, 1 },
+        { 22, 2, 1 },
+        { 24, 4, sampleRate },
+        { 28, 4, sampleRate * bytesPerSample },
+        { 32, 2, bytesPerSample },
+        { 34, 2, 24 },
         { 40, 4, sampleCount * bytesPerSample },
     };
     for (const auto& field : fields)
@@ -311,8 +317,7 @@ TEST_P (StockIRCabinet, TailFadesSmoothlyToTheLeadInValue)
 {
     const auto leadIn = GetParam().leadIn;
     const auto fadeStart = sampleCount - fadeLength;
-    auto largestDeviation = [&] (int from, int to)
-    {
+    auto largestDeviation = [&] (int from, int to) {
         int largest = 0;
         for (auto i = from; i < to; ++i)
             largest = std::max (largest, std::abs (samples[(size_t) i] - leadIn));

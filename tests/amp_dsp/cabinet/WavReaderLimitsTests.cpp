@@ -103,8 +103,16 @@ TEST (HasDecodableFormat, TakesOnlyTheDepthsAndChannelCountsTheReaderHandles)
     };
 
     const std::tuple<unsigned int, unsigned int, bool> cases[] = {
-        { 1, 8, true }, { 2, 16, true }, { 64, 24, true }, { 6, 32, true },
-        { 0, 16, false }, { 65, 16, false }, { 4294936193u, 16, false }, { 1, 12, false }, { 1, 0, false }, { 1, 64, false },
+        { 1, 8, true },
+        { 2, 16, true },
+        { 64, 24, true },
+        { 6, 32, true },
+        { 0, 16, false },
+        { 65, 16, false },
+        { 4294936193u, 16, false },
+        { 1, 12, false },
+        { 1, 0, false },
+        { 1, 64, false },
     };
 
     for (const auto& [channels, bits, decodable] : cases)

@@ -59,8 +59,8 @@ TEST (InputStageGate, OpensHoldsThirtyFiveMillisecondsAndCloses)
     const auto closeThreshold = juce::Decibels::decibelsToGain (-54.0f);
     const auto signalEnd = trace.envelope.begin() + (long) rate / 2;
     const auto crossing = (size_t) std::distance (trace.envelope.begin(),
-                                                   std::find_if (signalEnd, trace.envelope.end(),
-                                                                 [&] (float e) { return e < closeThreshold; }));
+                                                  std::find_if (signalEnd, trace.envelope.end(),
+                                                                [&] (float e) { return e < closeThreshold; }));
     const auto closing = (size_t) std::distance (trace.open.begin(), std::find (trace.open.begin() + (long) crossing, trace.open.end(), false));
     const auto holdSamples = (size_t) (0.035 * rate);
 

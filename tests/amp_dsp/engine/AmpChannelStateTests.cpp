@@ -100,7 +100,7 @@ emberlode_render::SwitchFigures measure (const CrossfadeCase& c)
     steady.from = steady.to = c.to;
     const auto after = render (steady);
     return emberlode_render::compareWithSteady (switched, before, after, timing.rate, highBandHz, (std::size_t) timing.switchAt,
-                                          switched.size());
+                                                switched.size());
 }
 
 class ChannelCrossfade : public ::testing::TestWithParam<CrossfadeCase>

@@ -269,7 +269,7 @@ public:
                 ch.topCut.c = std::max (1 / (2 * pi * fc * 22000), 1e-12);
                 const auto x = static_cast<double> (data[j][i]) * drive;
                 double s = 0;
-                const auto pentodeOn = h < 0.999, triodeOn = h > 0.001;
+                const auto pentodeOn = h<0.999, triodeOn = h> 0.001;
                 ch.followCrossfade (pentodeOn && triodeOn, triodeOn);
 
                 if (pentodeOn)

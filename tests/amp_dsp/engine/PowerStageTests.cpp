@@ -9,8 +9,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <vector>
 #include <memory>
+#include <vector>
 
 namespace
 {

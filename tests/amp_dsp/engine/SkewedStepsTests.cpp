@@ -80,7 +80,7 @@ TEST_P (SkewedSteps, ChainOfRecursionsGivesTheValuesOfOneStepAfterAnother)
     stages[0] = input;
     std::array<Recursion, chainLength> recursions;
     const auto step = [&] (std::size_t k) {
-        return [&, k] (std::size_t i) { stages[k + 1][i] = recursions[k] (stages[k][i], k); };
+        return [&, k] (std::size_t i) { stages[k + 1][i] = recursions[k](stages[k][i], k); };
     };
 
     amp_dsp::runSkewed (count, step (0), step (1), step (2), step (3));

@@ -3,9 +3,9 @@
 // (15 and 20 ms ramps, snapped at prepare), crossfades the preamp channels, runs at most two channel
 // states, and neither allocates, locks nor blocks while processing.
 #include "amp_dsp/engine/TarnelAmpEngine.h"
-#include "tests/amp_dsp/engine/LiteralTarnelAmp.h"
 #include "support/Encodings.h"
 #include "support/RealtimeGuard.h"
+#include "tests/amp_dsp/engine/LiteralTarnelAmp.h"
 
 #include <gtest/gtest.h>
 
@@ -95,13 +95,21 @@ TEST_P (EngineExactness, FollowsTheLiteralModelSampleBySample)
     const auto seconds = 0.6;
     const auto length = static_cast<int> (seconds * rate);
     const auto at = [rate] (double s) { return static_cast<int> (s * rate); };
-    const std::vector<Move> moves { { at (0.05), AmpParam::Gain, 1.0f },    { at (0.1), AmpParam::Bass, 0.0f },
-                                    { at (0.12), AmpParam::Treble, 1.0f },  { at (0.15), AmpParam::Channel, 0.0f },
-                                    { at (0.2), AmpParam::TopCut, 1.0f },   { at (0.25), AmpParam::Master, 1.0f },
-                                    { at (0.3), AmpParam::Bass, 0.8f },     { at (0.35), AmpParam::Channel, 0.7f },
-                                    { at (0.36), AmpParam::Gain, 0.2f },    { at (0.4), AmpParam::TopCut, 0.0f },
-                                    { at (0.45), AmpParam::Channel, 0.2f }, { at (0.455), AmpParam::Channel, 0.9f },
-                                    { at (0.5), AmpParam::Treble, 0.1f }, };
+    const std::vector<Move> moves {
+        { at (0.05), AmpParam::Gain, 1.0f },
+        { at (0.1), AmpParam::Bass, 0.0f },
+        { at (0.12), AmpParam::Treble, 1.0f },
+        { at (0.15), AmpParam::Channel, 0.0f },
+        { at (0.2), AmpParam::TopCut, 1.0f },
+        { at (0.25), AmpParam::Master, 1.0f },
+        { at (0.3), AmpParam::Bass, 0.8f },
+        { at (0.35), AmpParam::Channel, 0.7f },
+        { at (0.36), AmpParam::Gain, 0.2f },
+        { at (0.4), AmpParam::TopCut, 0.0f },
+        { at (0.45), AmpParam::Channel, 0.2f },
+        { at (0.455), AmpParam::Channel, 0.9f },
+        { at (0.5), AmpParam::Treble, 0.1f },
+    };
 
     TarnelAmpEngine engine;
     if (! useEncoding (engine, encoding))
@@ -350,7 +358,9 @@ TEST (Engine, ChannelSwitchCrossfadesOver15ms)
     // The switching engine runs the first third on the pentode channel, then switches; the other
     // two stay on their channels throughout.
     for (auto* e : { &switching, &pentode, &triode })
-        e->process ((e == &switching ? blockA : e == &pentode ? blockB : blockC).getSubBlock (0, (size_t) fade));
+        e->process ((e == &switching ? blockA : e == &pentode ? blockB
+                                                              : blockC)
+                        .getSubBlock (0, (size_t) fade));
 
     switching.setParameter (id (AmpParam::Channel), 1.0f);
     switching.process (blockA.getSubBlock ((size_t) fade, (size_t) (2 * fade)));
@@ -369,8 +379,7 @@ TEST (Engine, ChannelSwitchCrossfadesOver15ms)
 
     // In the third after the fade, the switched engine is the dual-triode sound (only the power
     // stage's memory of the pentode third is left), far from the pentode one.
-    const auto distance = [fade] (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y)
-    {
+    const auto distance = [fade] (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y) {
         double sum = 0;
 
         for (int n = 2 * fade; n < 3 * fade; ++n)

@@ -5,8 +5,8 @@
 // with the direct DFT after its own normalisation; juce::dsp::Convolution configured as the cabinet
 // slots configure it equals a direct convolution in double for blocks of any size; and none of it
 // allocates, frees, locks or blocks while processing.
-#include "amp_dsp/fft/FourierTransform.h"
 #include "amp_dsp/cabinet/IRSlot.h"
+#include "amp_dsp/fft/FourierTransform.h"
 #include "support/Encodings.h"
 #include "support/RealtimeGuard.h"
 

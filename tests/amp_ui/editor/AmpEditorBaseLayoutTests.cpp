@@ -15,14 +15,15 @@ using emberlode_test::TarnelEditorUnderTest;
 
 enum class Editor
 {
-    tarnel,    // the six specs of the amplifier's own createEditor
-    noSpecs,   // an empty spec list
+    tarnel, // the six specs of the amplifier's own createEditor
+    noSpecs, // an empty spec list
     bothFlags, // one spec marked both toggle and choice
 };
 
 const char* nameOf (Editor editor)
 {
-    return editor == Editor::tarnel ? "tarnel" : editor == Editor::noSpecs ? "no specs" : "both flags";
+    return editor == Editor::tarnel ? "tarnel" : editor == Editor::noSpecs ? "no specs"
+                                                                           : "both flags";
 }
 
 struct BoundsRow

@@ -197,8 +197,7 @@ TEST (AmpEditorBaseStatus, LineShowsTheRateTheResponsePlaysAtAndWhatItWasConvert
     } cases[] = {
         { "built-in cabinets at their own rate", 48000.0, 1, {}, "IR A: 1x12 Open Alnico (48000 Hz)", "IR B: 1x12 Open Ceramic (48000 Hz)" },
         // The longest built-in name with a conversion still fits whole.
-        { "built-in cabinets converted", 44100.0, 2, {}, "IR A: 4x12 Closed Heavy (48 -> 44.1 kHz)",
-          "IR B: 1x12 Open Ceramic (48 -> 44.1 kHz)" },
+        { "built-in cabinets converted", 44100.0, 2, {}, "IR A: 4x12 Closed Heavy (48 -> 44.1 kHz)", "IR B: 1x12 Open Ceramic (48 -> 44.1 kHz)" },
         { "a 44.1 kHz file converted", 48000.0, 1, scratch.writeImpulse ("Room 44k.wav"), "IR A: 1x12 Open Alnico (48000 Hz)",
           "IR B: Room 44k (44.1 -> 48 kHz)" },
         { "a 96 kHz file converted", 44100.0, 1, scratch.writeImpulse ("Hall 96k.wav", 96000.0),

@@ -53,9 +53,17 @@ bool gatePassesAQuietSignal (float thresholdDb)
 }
 
 const char* const valueBoxControls[] = {
-    "ampKnobs[0].slider",   "ampKnobs[1].slider",   "ampKnobs[2].slider",   "ampKnobs[3].slider",
-    "ampKnobs[4].slider",   "frameKnobs[0].slider", "frameKnobs[1].slider", "frameKnobs[2].slider",
-    "frameKnobs[3].slider", "frameKnobs[4].slider", "blendSlider",
+    "ampKnobs[0].slider",
+    "ampKnobs[1].slider",
+    "ampKnobs[2].slider",
+    "ampKnobs[3].slider",
+    "ampKnobs[4].slider",
+    "frameKnobs[0].slider",
+    "frameKnobs[1].slider",
+    "frameKnobs[2].slider",
+    "frameKnobs[3].slider",
+    "frameKnobs[4].slider",
+    "blendSlider",
 };
 
 TEST (AmpEditorBaseValueBox, ShowsTheUnitAtBothEndsAndTheDefault)
@@ -67,9 +75,12 @@ TEST (AmpEditorBaseValueBox, ShowsTheUnitAtBothEndsAndTheDefault)
         const char* byDefault;
         const char* maximum;
     } cases[] = {
-        { "ampKnobs[0].slider", "0.00", "5.50", "10.00" },       { "frameKnobs[0].slider", "-24.0 dB", "0.0 dB", "24.0 dB" },
-        { "frameKnobs[1].slider", "Off", "Off", "-20.0 dB" },    { "frameKnobs[2].slider", "40.0 Hz", "80.0 Hz", "200.0 Hz" },
-        { "frameKnobs[3].slider", "3000 Hz", "12.0 kHz", "18.0 kHz" }, { "frameKnobs[4].slider", "-24.0 dB", "0.0 dB", "24.0 dB" },
+        { "ampKnobs[0].slider", "0.00", "5.50", "10.00" },
+        { "frameKnobs[0].slider", "-24.0 dB", "0.0 dB", "24.0 dB" },
+        { "frameKnobs[1].slider", "Off", "Off", "-20.0 dB" },
+        { "frameKnobs[2].slider", "40.0 Hz", "80.0 Hz", "200.0 Hz" },
+        { "frameKnobs[3].slider", "3000 Hz", "12.0 kHz", "18.0 kHz" },
+        { "frameKnobs[4].slider", "-24.0 dB", "0.0 dB", "24.0 dB" },
         { "blendSlider", "0.000", "0.000", "1.000" },
     };
 
@@ -95,10 +106,14 @@ TEST (AmpEditorBaseValueBox, FollowsTheParameterAcrossTheGatesOffPointAndIntoKil
         float value;
         const char* shown;
     } cases[] = {
-        { "frameKnobs[1].slider", "gate_threshold", -79.5f, "Off" },  { "frameKnobs[1].slider", "gate_threshold", -79.0f, "-79.0 dB" },
-        { "frameKnobs[3].slider", "post_lpf", 4210.0f, "4210 Hz" },    { "frameKnobs[3].slider", "post_lpf", 9990.0f, "9990 Hz" },
-        { "frameKnobs[3].slider", "post_lpf", 10000.0f, "10.0 kHz" },  { "frameKnobs[3].slider", "post_lpf", 12340.0f, "12.3 kHz" },
-        { "frameKnobs[0].slider", "input_gain", -6.5f, "-6.5 dB" },     { "frameKnobs[2].slider", "post_hpf", 120.5f, "120.5 Hz" },
+        { "frameKnobs[1].slider", "gate_threshold", -79.5f, "Off" },
+        { "frameKnobs[1].slider", "gate_threshold", -79.0f, "-79.0 dB" },
+        { "frameKnobs[3].slider", "post_lpf", 4210.0f, "4210 Hz" },
+        { "frameKnobs[3].slider", "post_lpf", 9990.0f, "9990 Hz" },
+        { "frameKnobs[3].slider", "post_lpf", 10000.0f, "10.0 kHz" },
+        { "frameKnobs[3].slider", "post_lpf", 12340.0f, "12.3 kHz" },
+        { "frameKnobs[0].slider", "input_gain", -6.5f, "-6.5 dB" },
+        { "frameKnobs[2].slider", "post_hpf", 120.5f, "120.5 Hz" },
     };
 
     TarnelEditorUnderTest underTest;
@@ -210,9 +225,12 @@ TEST (AmpEditorBaseValueBox, TheParametersKeepTheTextsAndLabelsHostsShow)
         const char* text;
         const char* label;
     } cases[] = {
-        { "input_gain", 0.0f, "0.0", "dB" },        { "gate_threshold", -80.0f, "-80.0", "dB" },
-        { "post_hpf", 80.0f, "80.0", "Hz" },        { "post_lpf", 12000.0f, "12000", "Hz" },
-        { "output_level", -6.0f, "-6.0", "dB" },    { "tarnel_gain", 5.5f, "5.50", "" },
+        { "input_gain", 0.0f, "0.0", "dB" },
+        { "gate_threshold", -80.0f, "-80.0", "dB" },
+        { "post_hpf", 80.0f, "80.0", "Hz" },
+        { "post_lpf", 12000.0f, "12000", "Hz" },
+        { "output_level", -6.0f, "-6.0", "dB" },
+        { "tarnel_gain", 5.5f, "5.50", "" },
     };
 
     TarnelEditorUnderTest underTest;

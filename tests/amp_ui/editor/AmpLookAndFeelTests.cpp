@@ -21,16 +21,24 @@ using emberlode_test::colourDistance;
 using emberlode_test::describePixel;
 
 const amp_ui::AmpTheme theme {
-    juce::Colour (0xff171210), juce::Colour (0xff3d1d16), juce::Colour (0xffd4a24c), juce::Colour (0xffe0a84b),
-    juce::Colour (0xffff7a24), juce::Colour (0xff241512), juce::Colour (0xffd4a24c), juce::Colour (0xfffef0cc),
-    juce::Colour (0xfff7e8ce), juce::Colour (0xffc9b091), juce::Colour (0xff130f0e),
+    juce::Colour (0xff171210),
+    juce::Colour (0xff3d1d16),
+    juce::Colour (0xffd4a24c),
+    juce::Colour (0xffe0a84b),
+    juce::Colour (0xffff7a24),
+    juce::Colour (0xff241512),
+    juce::Colour (0xffd4a24c),
+    juce::Colour (0xfffef0cc),
+    juce::Colour (0xfff7e8ce),
+    juce::Colour (0xffc9b091),
+    juce::Colour (0xff130f0e),
 };
 
 // A knob in the amplifier panel: 135 px wide, 116 px of rotary area above its value box.
 constexpr int knobWidth = 135, knobHeight = 116;
 constexpr float centreX = 67.5f, centreY = 58.0f;
 constexpr float trackRadius = 52.5f; // R = (116 - 8) / 2 = 54, less 1.5
-constexpr float capRadius = 41.04f;  // 0.76 R
+constexpr float capRadius = 41.04f; // 0.76 R
 
 const juce::Colour accent = theme.accent;
 
@@ -271,7 +279,7 @@ TEST (AmpLookAndFeel, DrawsTrackAndCapAtTheRadiiOfA135By116Area)
     const auto bare = renderKnob (withoutRim, knob, 0.0f, juce::Colours::black);
 
     const auto row = (int) centreY - 1; // its lower edge is the centre line
-    const auto column = (int) centreX;  // its middle is the centre line
+    const auto column = (int) centreX; // its middle is the centre line
     constexpr float tolerance = 0.3f;
 
     EXPECT_NEAR (strokeCentre (drawn, bare, true, row, 3, 22), centreX - trackRadius, tolerance) << "track, left";
@@ -293,9 +301,16 @@ TEST (AmpLookAndFeel, ValueArcSweepsFromTheStartToTheKnobsAngle)
         float probeShare; // where along the whole track to look, 0 to 1
         bool expectArc;
     } cases[] = {
-        { 0.0f, 0.2f, false }, { 0.0f, 0.8f, false }, //
-        { 0.25f, 0.1f, true }, { 0.25f, 0.2f, true },  { 0.25f, 0.35f, false }, { 0.25f, 0.9f, false },
-        { 0.6f, 0.5f, true },  { 0.6f, 0.7f, false },  { 1.0f, 0.5f, true },    { 1.0f, 0.95f, true },
+        { 0.0f, 0.2f, false },
+        { 0.0f, 0.8f, false }, //
+        { 0.25f, 0.1f, true },
+        { 0.25f, 0.2f, true },
+        { 0.25f, 0.35f, false },
+        { 0.25f, 0.9f, false },
+        { 0.6f, 0.5f, true },
+        { 0.6f, 0.7f, false },
+        { 1.0f, 0.5f, true },
+        { 1.0f, 0.95f, true },
     };
 
     for (const auto& row : cases)

@@ -47,11 +47,16 @@ TEST (ValueBoxText, ShowsTheParametersTextWithItsLabelAndOffWhereGiven)
         double value;
         const char* shown;
     } cases[] = {
-        { "input_gain", std::nullopt, -6.0, "-6.0 dB" },      { "output_level", std::nullopt, 24.0, "24.0 dB" },
-        { "post_hpf", std::nullopt, 80.0, "80.0 Hz" },        { "post_lpf", std::nullopt, 12000.0, "12000 Hz" },
-        { "tarnel_gain", std::nullopt, 5.5, "5.50" },         { "ir_blend", std::nullopt, 0.25, "0.250" },
-        { "gate_threshold", std::nullopt, -80.0, "-80.0 dB" }, { "gate_threshold", gateOffAtOrBelowDb, -80.0, "Off" },
-        { "gate_threshold", gateOffAtOrBelowDb, -79.5, "Off" }, { "gate_threshold", gateOffAtOrBelowDb, -79.0, "-79.0 dB" },
+        { "input_gain", std::nullopt, -6.0, "-6.0 dB" },
+        { "output_level", std::nullopt, 24.0, "24.0 dB" },
+        { "post_hpf", std::nullopt, 80.0, "80.0 Hz" },
+        { "post_lpf", std::nullopt, 12000.0, "12000 Hz" },
+        { "tarnel_gain", std::nullopt, 5.5, "5.50" },
+        { "ir_blend", std::nullopt, 0.25, "0.250" },
+        { "gate_threshold", std::nullopt, -80.0, "-80.0 dB" },
+        { "gate_threshold", gateOffAtOrBelowDb, -80.0, "Off" },
+        { "gate_threshold", gateOffAtOrBelowDb, -79.5, "Off" },
+        { "gate_threshold", gateOffAtOrBelowDb, -79.0, "-79.0 dB" },
     };
 
     TarnelAmpProcessor processor;
@@ -75,7 +80,11 @@ TEST (ValueBoxText, AFrequencyReadsInKilohertzOnlyWhereItsHertzDoNotFit)
 
     // Three digits either side of 10 kHz, where rounding would add a fourth.
     const std::pair<double, const char*> narrow[] = {
-        { 3000.0, "3.00 kHz" }, { 4210.0, "4.21 kHz" }, { 9990.0, "9.99 kHz" }, { 10000.0, "10.0 kHz" }, { 18000.0, "18.0 kHz" },
+        { 3000.0, "3.00 kHz" },
+        { 4210.0, "4.21 kHz" },
+        { 9990.0, "9.99 kHz" },
+        { 10000.0, "10.0 kHz" },
+        { 18000.0, "18.0 kHz" },
     };
 
     for (const auto& [hz, shown] : narrow)
@@ -95,17 +104,34 @@ TEST (ValueBoxText, TypedTextReadsAsTheValueMeant)
         const char* typed;
         double value;
     } cases[] = {
-        { "post_lpf", "12000 Hz", 12000.0 }, { "post_lpf", "12000Hz", 12000.0 },  { "post_lpf", "12.0 kHz", 12000.0 },
-        { "post_lpf", "12.5k", 12500.0 },    { "post_lpf", "4.21 KHZ", 4210.0 },  { "post_lpf", " 7000 ", 7000.0 },
-        { "post_lpf", "99 kHz", 18000.0 },   { "post_lpf", "12343", 12340.0 },    { "post_hpf", "120 Hz", 120.0 },
-        { "post_hpf", "120.5hz", 120.5 },    { "post_hpf", "0.12 kHz", 120.0 },   { "input_gain", "-6dB", -6.0 },
-        { "input_gain", "-6 db", -6.0 },     { "input_gain", "+3.5 dB", 3.5 },    { "output_level", "-12", -12.0 },
-        { "output_level", "0.5k", 0.5 },    { "gate_threshold", "Off", -80.0 },  { "gate_threshold", " off ", -80.0 },
-        { "gate_threshold", "-50.5 dB", -50.5 }, { "gate_threshold", "-90", -80.0 }, { "tarnel_gain", "7.5", 7.5 },
+        { "post_lpf", "12000 Hz", 12000.0 },
+        { "post_lpf", "12000Hz", 12000.0 },
+        { "post_lpf", "12.0 kHz", 12000.0 },
+        { "post_lpf", "12.5k", 12500.0 },
+        { "post_lpf", "4.21 KHZ", 4210.0 },
+        { "post_lpf", " 7000 ", 7000.0 },
+        { "post_lpf", "99 kHz", 18000.0 },
+        { "post_lpf", "12343", 12340.0 },
+        { "post_hpf", "120 Hz", 120.0 },
+        { "post_hpf", "120.5hz", 120.5 },
+        { "post_hpf", "0.12 kHz", 120.0 },
+        { "input_gain", "-6dB", -6.0 },
+        { "input_gain", "-6 db", -6.0 },
+        { "input_gain", "+3.5 dB", 3.5 },
+        { "output_level", "-12", -12.0 },
+        { "output_level", "0.5k", 0.5 },
+        { "gate_threshold", "Off", -80.0 },
+        { "gate_threshold", " off ", -80.0 },
+        { "gate_threshold", "-50.5 dB", -50.5 },
+        { "gate_threshold", "-90", -80.0 },
+        { "tarnel_gain", "7.5", 7.5 },
         { "ir_blend", "0.25", 0.25 },
         // No number: the value stays where it was.
-        { "gate_threshold", "loud", current }, { "input_gain", "dB", current }, { "input_gain", "-", current },
-        { "input_gain", "nan", current },    { "input_gain", "", current },
+        { "gate_threshold", "loud", current },
+        { "input_gain", "dB", current },
+        { "input_gain", "-", current },
+        { "input_gain", "nan", current },
+        { "input_gain", "", current },
     };
 
     TarnelAmpProcessor processor;

@@ -19,7 +19,7 @@ using Slot = amp_dsp::DualIRLoader::Slot;
 
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
-constexpr int renderBlocks = 40;  // 213 ms: well past the time the worker took before
+constexpr int renderBlocks = 40; // 213 ms: well past the time the worker took before
 constexpr int instanceCount = 20;
 constexpr int requestAtBlock = 10;
 constexpr double fileRate = 44100.0; // converted on the worker, which takes it a while
@@ -143,8 +143,7 @@ TEST (CabinetFromFirstBlock, RestoredInstancesRenderTheSettledSoundFromTheFirstB
         source.getStateInformation (state);
     }
 
-    const auto restored = [&]
-    {
+    const auto restored = [&] {
         auto processor = std::make_unique<TarnelAmpProcessor>();
         processor->setStateInformation (state.getData(), (int) state.getSize());
         return processor;
@@ -180,12 +179,10 @@ TEST (CabinetFromFirstBlock, OfflineARequestBetweenBlocksIsInPlaceAtTheNextBlock
 
     const auto file = folder.wav ("hall.wav", response, fileRate);
 
-    const auto renderWithRequests = [&] (TarnelAmpProcessor& processor, bool waitAfterRequests)
-    {
+    const auto renderWithRequests = [&] (TarnelAmpProcessor& processor, bool waitAfterRequests) {
         processor.prepareToPlay (rate, blockSize);
 
-        return render (processor, [&] (int index)
-        {
+        return render (processor, [&] (int index) {
             if (index != requestAtBlock)
                 return;
 

@@ -17,11 +17,10 @@ struct Notified
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
     int runs = 0;
     bool ranOnMessageThread = false;
-    amp_ui::LatencyNotifier notifier { alive, [this]
-    {
-        ++runs;
-        ranOnMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
-    } };
+    amp_ui::LatencyNotifier notifier { alive, [this] {
+                                          ++runs;
+                                          ranOnMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+                                      } };
 };
 
 TEST (LatencyNotifier, RequestsFromAnotherThreadRunOneUpdateOnTheMessageThread)

@@ -78,8 +78,7 @@ TEST (LifecycleStress, EditorOpenedAndClosedWhileAudioRuns)
     processor.prepareToPlay (48000.0, 256);
 
     std::atomic<bool> running { true };
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
         juce::Random random (5);

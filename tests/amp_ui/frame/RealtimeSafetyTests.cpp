@@ -128,14 +128,18 @@ TEST (RealtimeSafety, AutomatingTheOversamplingFromTheAudioThreadAddsNothing)
     juce::Random random (3);
 
     const std::pair<const char*, float> changes[] = {
-        { "os_factor", 0.0f }, { "os_factor", 2.0f }, { "os_mode", 1.0f }, { "os_factor", 1.0f }, { "os_mode", 0.0f }, { "os_mode", 1.0f },
+        { "os_factor", 0.0f },
+        { "os_factor", 2.0f },
+        { "os_mode", 1.0f },
+        { "os_factor", 1.0f },
+        { "os_mode", 0.0f },
+        { "os_mode", 1.0f },
     };
 
     // Each change against the same call for a parameter the processor does not listen to: the
     // framework's own listener bookkeeping takes its locks in both.
     std::vector<std::pair<Counts, Counts>> measured;
-    std::thread audioThread ([&]
-    {
+    std::thread audioThread ([&] {
         juce::MidiBuffer midi;
         auto outputLevel = 0.0f;
 

@@ -33,7 +33,9 @@ bool accepts (const juce::MemoryBlock& blob)
 TEST (StateSanitiser, TakesTheMarkupStatesAreWrittenWith)
 {
     const char* const written[] = {
-        R"(<?xml version="1.0" encoding="UTF-8"?>)" "\n" R"(<STATE irAPath="/a &amp; b/&lt;c&gt;.wav"><PARAM id="x" value="1"/></STATE>)",
+        R"(<?xml version="1.0" encoding="UTF-8"?>)"
+        "\n"
+        R"(<STATE irAPath="/a &amp; b/&lt;c&gt;.wav"><PARAM id="x" value="1"/></STATE>)",
         R"(  <?xml version="1.0"?><STATE name="&quot;&apos;&#65;&#x42;&#X43;"/>)",
         "<STATE path=\"/caf\xc3\xa9/\xe2\x82\xac.wav\"/>",
         "<STATE/>",
@@ -99,9 +101,20 @@ juce::ValueTree stateWithValue (const juce::var& value)
 TEST (StateSanitiser, KeepsFiniteNumbersAsNumbersAndDropsTheRest)
 {
     const std::pair<juce::var, std::optional<double>> cases[] = {
-        { "2.5", 2.5 }, { " 2.5 ", 2.5 }, { "+2.5", 2.5 }, { "25e-1", 2.5 }, { "-7dB", -7.0 }, { 3.0, 3.0 },
-        { "nan", std::nullopt }, { "inf", std::nullopt }, { "-inf", std::nullopt }, { "1e39", std::nullopt },
-        { "1e99999999999", std::nullopt }, { "loud", std::nullopt }, { "", std::nullopt }, { "++1", std::nullopt },
+        { "2.5", 2.5 },
+        { " 2.5 ", 2.5 },
+        { "+2.5", 2.5 },
+        { "25e-1", 2.5 },
+        { "-7dB", -7.0 },
+        { 3.0, 3.0 },
+        { "nan", std::nullopt },
+        { "inf", std::nullopt },
+        { "-inf", std::nullopt },
+        { "1e39", std::nullopt },
+        { "1e99999999999", std::nullopt },
+        { "loud", std::nullopt },
+        { "", std::nullopt },
+        { "++1", std::nullopt },
     };
 
     for (const auto& [value, expected] : cases)

@@ -260,7 +260,12 @@ TEST (SavedState, ValuesThatAreNotNumbersKeepTheDefault)
 TEST (SavedState, NumbersAreReadAsTheFrameworkWritesAndReadsThem)
 {
     const std::pair<const char*, float> cases[] = {
-        { "2.5", 2.5f }, { " 2.5 ", 2.5f }, { "+2.5", 2.5f }, { "25e-1", 2.5f }, { "2.5dB", 2.5f }, { "7", 7.0f },
+        { "2.5", 2.5f },
+        { " 2.5 ", 2.5f },
+        { "+2.5", 2.5f },
+        { "25e-1", 2.5f },
+        { "2.5dB", 2.5f },
+        { "7", 7.0f },
     };
 
     for (const auto& [text, expected] : cases)
