@@ -109,11 +109,23 @@ void processBlock (Session& session, InputReader& input)
     juce::AudioBuffer<float> block (session.buffer.getArrayOfWritePointers(), channels, numSamples);
     juce::Random random ((juce::int64) input.word());
 
+    // Silence, a full-scale square wave, noise with a NaN every 97 samples, or noise.
+    const auto sampleAt = [kind, &random] (int i) {
+        if (kind == 0)
+            return 0.0f;
+
+        if (kind == 1)
+            return i / 37 % 2 == 0 ? 1.0f : -1.0f;
+
+        if (kind == 2 && i % 97 == 0)
+            return std::numeric_limits<float>::quiet_NaN();
+
+        return 2.0f * random.nextFloat() - 1.0f;
+    };
+
     for (int channel = 0; channel < channels; ++channel)
         for (int i = 0; i < numSamples; ++i)
-            block.setSample (channel, i, kind == 0 ? 0.0f : kind == 1              ? (i / 37 % 2 == 0 ? 1.0f : -1.0f)
-                                                        : kind == 2 && i % 97 == 0 ? std::numeric_limits<float>::quiet_NaN()
-                                                                                   : 2.0f * random.nextFloat() - 1.0f);
+            block.setSample (channel, i, sampleAt (i));
 
     juce::MidiBuffer midi;
     {
