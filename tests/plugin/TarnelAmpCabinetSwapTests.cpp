@@ -2,7 +2,7 @@
 // plug-in: compared with steady renders of the old and the new cabinet, the change adds no click
 // (no sample-to-sample step much above theirs), no burst of high frequencies and no swell in
 // level, for either slot and for small and large blocks; once it is over the output is the new
-// cabinet's steady sound.
+// cabinet's steady sound, clearly not the old one's.
 #include "plugin/TarnelAmpProcessor.h"
 #include "tests/render/PowerSpectrum.h"
 
@@ -190,15 +190,18 @@ TEST (TarnelAmpCabinetSwap, AnAutomatedStockChangeNeitherClicksNorSwells)
         EXPECT_LE (swapHigh, 100.0 * steadyHigh); // 20 dB
         EXPECT_LE (worstSwellDb, 0.5);
 
-        auto largestDifference = 0.0f, largestAfter = 0.0f;
+        auto largestDifference = 0.0f, largestAfter = 0.0f, cabinetsDiffer = 0.0f;
 
         for (auto n = settledFrom; n < renderLength; ++n)
         {
             largestDifference = std::max (largestDifference, std::abs (swapped[(size_t) n] - after[(size_t) n]));
             largestAfter = std::max (largestAfter, std::abs (after[(size_t) n]));
+            cabinetsDiffer = std::max (cabinetsDiffer, std::abs (before[(size_t) n] - after[(size_t) n]));
         }
 
         EXPECT_LT (largestDifference, 1.0e-4f * largestAfter) << "once over, the new cabinet's steady sound";
+        // Were the change never heard, every figure above would hold with the old cabinet playing on.
+        EXPECT_GT (cabinetsDiffer, 0.1f * largestAfter) << "the two cabinets sound alike";
     }
 }
 } // namespace

@@ -2,7 +2,8 @@
 // defaults, as a host automates it between blocks: the output has no step larger than 1.3 times
 // the steady tone's own largest step, and no more energy above 8 kHz than 20 dB over the steady
 // renders' at the channel before and after. The cabinet is bypassed so that its background load
-// cannot land in one render and not in another; the cabinet itself does not move.
+// cannot land in one render and not in another; the cabinet itself does not move. The switch is
+// made: the render ends on the new channel's steady sound.
 #include "plugin/TarnelAmpProcessor.h"
 
 #include "ClickMetrics.h"
@@ -22,6 +23,7 @@ constexpr float toneDb = -40.0f;
 constexpr int switchBlock = 94; // the first block starting at or after 1.0 s
 constexpr int measuredBlocks = 24; // about a quarter of a second after the switch
 constexpr double highBandHz = 8000.0;
+constexpr std::size_t settledSamples = 4096; // the end of the render, long after the crossfade
 
 void setChoice (TarnelAmpProcessor& processor, const char* id, int item)
 {
@@ -78,13 +80,20 @@ TEST_P (ChannelSwitchThroughThePlugin, DoesNotClick)
     const auto c = GetParam();
     const auto switched = render (c.fromItem, c.toItem);
     const auto first = (std::size_t) (switchBlock * blockSize), end = switched.size();
-    const auto click = emberlode_render::compareWithSteady (switched, render (c.fromItem, c.fromItem), render (c.toItem, c.toItem),
-                                                            rate, highBandHz, first, end);
+    const auto before = render (c.fromItem, c.fromItem), after = render (c.toItem, c.toItem);
+    const auto click = emberlode_render::compareWithSteady (switched, before, after, rate, highBandHz, first, end);
+    const auto settledFrom = end - settledSamples;
+    const auto settledDifference = emberlode_render::relativeDifference (switched, after, settledFrom, end);
+    const auto steadyDifference = emberlode_render::relativeDifference (before, after, settledFrom, end);
 
     RecordProperty ("stepRatio", std::to_string (click.stepRatio));
     RecordProperty ("highBandRiseDb", std::to_string (click.highBandRiseDb));
+    RecordProperty ("settledDifference", std::to_string (settledDifference));
     EXPECT_LE (click.stepRatio, 1.3);
     EXPECT_LE (click.highBandRiseDb, 20.0);
+    // Without a real switch both limits would hold trivially: the render must end on the new
+    // channel's steady sound, far closer to it than the two channels are to each other.
+    EXPECT_LT (settledDifference, 0.01 * steadyDifference);
 }
 
 INSTANTIATE_TEST_SUITE_P (Directions, ChannelSwitchThroughThePlugin,

@@ -1,8 +1,11 @@
 // A change of "os_factor" or "os_mode" during playback is heard as a short smooth dip, never as a
 // click: for every pair of factors and for the filter kind, a sustained quiet tone through the
 // whole plug-in, switched by automation, has no larger sample-to-sample step and not much more
-// energy above 8 kHz than steady renders at the settings before and after.
+// energy above 8 kHz than steady renders at the settings before and after, and ends on the new
+// setting's steady sound.
 #include "plugin/TarnelAmpProcessor.h"
+
+#include "ClickMetrics.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,7 @@ constexpr int totalBlocks = changeBlock + analysedSamples / blockSize + 2;
 constexpr double highBandHz = 8000.0;
 constexpr int highBandOrder = 8;
 
+constexpr std::size_t settledSamples = 1024; // the end of the render, after the dip
 constexpr double largestStepRatio = 1.3;
 constexpr double largestHighBandRiseDb = 20.0;
 
@@ -174,11 +178,17 @@ TEST (TarnelAmpOversamplingSwitch, EveryChangeIsASmoothDipNotAClick)
         const auto steadyHighBand = std::max (highBandEnergyAfterChange (before), highBandEnergyAfterChange (after));
         const auto stepRatio = largestStepAfterChange (switched) / steadyStep;
         const auto highBandRiseDb = 10.0 * std::log10 (highBandEnergyAfterChange (switched) / steadyHighBand);
-        std::printf ("%s -> %s: step ratio %.2f, energy above 8 kHz %+.1f dB\n", describe (from).c_str(), describe (to).c_str(),
-                     stepRatio, highBandRiseDb);
+        const auto end = switched.size();
+        const auto settledDifference = emberlode_render::relativeDifference (switched, after, end - settledSamples, end);
+        const auto steadyDifference = emberlode_render::relativeDifference (before, after, end - settledSamples, end);
+        std::printf ("%s -> %s: step ratio %.2f, energy above 8 kHz %+.1f dB, settled difference %.2g of the settings' %.2g\n",
+                     describe (from).c_str(), describe (to).c_str(), stepRatio, highBandRiseDb, settledDifference, steadyDifference);
 
         EXPECT_LE (stepRatio, largestStepRatio);
         EXPECT_LE (highBandRiseDb, largestHighBandRiseDb);
+        // A change that is never made would meet both limits: the render must end on the new
+        // setting's steady sound, far closer to it than the two settings are to each other.
+        EXPECT_LT (settledDifference, 0.05 * steadyDifference);
     }
 }
 } // namespace

@@ -153,11 +153,22 @@ TEST (RenderTool, EveryKindOfSetReachesThePluginsState)
           { "cab_bypass=OFF", "cab_bypass", 0.0 } },
     };
 
-    for (const auto& group : groups)
+    // Each group starts from the state the one before saved, where every value it sets is another
+    // (the second group's choices and switch words would otherwise give the defaults).
+    const render_test::ScratchFolder folder;
+    writeClip (folder.file ("in.wav"), render_test::tone (rate, 1, (int) rate / 20, 1000.0, 0.1f));
+
+    for (size_t index = 0; index < groups.size(); ++index)
     {
-        const render_test::ScratchFolder folder;
-        writeClip (folder.file ("in.wav"), render_test::tone (rate, 1, (int) rate / 20, 1000.0, 0.1f));
-        std::vector<std::string> arguments { folder.file ("in.wav"), folder.file ("out.wav"), "--save-state", folder.file ("state") };
+        const auto& group = groups[index];
+        const auto state = folder.file ("state" + std::to_string (index));
+        std::vector<std::string> arguments { folder.file ("in.wav"), folder.file ("out.wav"), "--save-state", state };
+
+        if (index > 0)
+        {
+            arguments.push_back ("--state");
+            arguments.push_back (folder.file ("state" + std::to_string (index - 1)));
+        }
 
         for (const auto& entry : group)
         {
@@ -166,7 +177,7 @@ TEST (RenderTool, EveryKindOfSetReachesThePluginsState)
         }
 
         renderOk (arguments);
-        auto values = savedValues (folder.file ("state"));
+        auto values = savedValues (state);
 
         for (const auto& entry : group)
             EXPECT_NEAR (values[entry.id], entry.savedValue, 1.0e-4) << entry.setting;

@@ -185,6 +185,7 @@ TEST (ResampleImpulseResponse, ConvertsEachChannelOnItsOwn)
     stereo.copyFrom (1, 0, offsetDecay (1, 400), 0, 0, 400);
 
     const auto both = resampleImpulseResponse (stereo, 44100.0, 48000.0);
+    ASSERT_EQ (both.getNumSamples(), 436); // ceil (400 x 48000 / 44100): frames to compare
 
     for (auto channel = 0; channel < 2; ++channel)
     {

@@ -381,6 +381,8 @@ TEST (StockIRTable, IndexOutsideTheTableGivesTheFirstEntry)
 
 TEST (StockIRTable, EveryEntryHasItsOwnFile)
 {
+    ASSERT_EQ (amp_dsp::stockIRCount, (int) std::size (cabinetCases)) << "a table of one entry has no pair to compare";
+
     for (int i = 0; i < amp_dsp::stockIRCount; ++i)
         for (int j = i + 1; j < amp_dsp::stockIRCount; ++j)
             EXPECT_NE (std::memcmp (amp_dsp::getStockIR (i).data, amp_dsp::getStockIR (j).data, fileSize), 0)

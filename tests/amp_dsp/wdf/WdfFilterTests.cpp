@@ -1,6 +1,6 @@
 // Pins down the first-order wave-digital filters: their response equals the analytic bilinear
 // transform of the RC circuit in magnitude and sign (the band passes with gain +1, not -1), and
-// setCutoff applies its frequency, resistance and capacitance limits.
+// setCutoff applies its frequency, resistance and capacitance limits; an untrusted rate means 48 kHz.
 #include "amp_dsp/wdf/WdfHighPass.h"
 #include "amp_dsp/wdf/WdfLowPass.h"
 
@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <complex>
+#include <memory>
 
 namespace
 {
@@ -142,14 +143,31 @@ TEST (CutoffLimits, TinyCapacitanceIsFloored)
     EXPECT_EQ (filter.getCapacitance(), 1e-12);
 }
 
-TEST (FilterRate, UntrustedRateMeans48k)
+/** make gives a new filter: a wave-digital tree refers to its own parts and is never copied. */
+template <typename MakeFilter>
+void expectUntrustedRatesMean48k (MakeFilter make)
 {
+    // From 96 kHz, so that a rate left as it was cannot pass for 48 kHz; the filter must then
+    // also run as one prepared at 48 kHz.
     for (const double rate : { 0.0, 1000.0, -5.0, std::nan ("") })
     {
-        amp_dsp::wdf::WdfHighPass filter (22e-9, 1e6);
-        filter.prepare (rate);
-        EXPECT_EQ (filter.getRate(), 48000.0);
+        auto filter = make();
+        filter->prepare (96000);
+        filter->prepare (rate);
+        EXPECT_EQ (filter->getRate(), 48000.0) << rate;
+
+        auto at48k = make();
+        at48k->prepare (48000);
+
+        for (int n = 0; n < 20; ++n)
+            ASSERT_EQ (filter->process (1.0), at48k->process (1.0)) << rate << ", sample " << n;
     }
+}
+
+TEST (FilterRate, UntrustedRateMeans48k)
+{
+    expectUntrustedRatesMean48k ([] { return std::make_unique<amp_dsp::wdf::WdfHighPass> (22e-9, 1e6); });
+    expectUntrustedRatesMean48k ([] { return std::make_unique<amp_dsp::wdf::WdfLowPass> (100000, 4.7e-9); });
 }
 
 TEST (FilterState, PrepareAndResetClearTheState)
