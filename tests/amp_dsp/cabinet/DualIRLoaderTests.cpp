@@ -73,10 +73,16 @@ TEST (DualIRLoader, NameAndSavedFileFollowTheLatestRequestAtOnce)
     };
 
     // Each step names another cabinet than the slot had, so that a request left unmade shows.
-    const Step steps[] = { { Slot::A, 0, "1x12 Open Ceramic" }, { Slot::A, 2, "4x12 Closed Heavy" },
-                           { Slot::B, 5, "1x12 Open Ceramic" }, { Slot::A, -1, "1x12 Open Ceramic" },
-                           { Slot::A, -100, "My Cab" },         { Slot::B, 1, "1x12 Open Alnico" },
-                           { Slot::A, 1, "1x12 Open Alnico" },  { Slot::B, -1, "1x12 Open Ceramic" } };
+    const Step steps[] = {
+        { Slot::A, 0, "1x12 Open Ceramic" },
+        { Slot::A, 2, "4x12 Closed Heavy" },
+        { Slot::B, 5, "1x12 Open Ceramic" },
+        { Slot::A, -1, "1x12 Open Ceramic" },
+        { Slot::A, -100, "My Cab" },
+        { Slot::B, 1, "1x12 Open Alnico" },
+        { Slot::A, 1, "1x12 Open Alnico" },
+        { Slot::B, -1, "1x12 Open Ceramic" },
+    };
 
     for (const auto& step : steps)
     {
