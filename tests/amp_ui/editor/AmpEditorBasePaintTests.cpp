@@ -60,11 +60,11 @@ TEST (AmpEditorBasePaint, FillsHeaderLampAndPanelsWithTheirColours)
     ASSERT_EQ (image.getWidth(), 940);
     ASSERT_EQ (image.getHeight(), 560);
 
-    // The glow at 10.5 px from the lamp's centre: the gradient's colour there over the header.
-    const auto glowInner = accent.brighter (0.5f);
+    // The glow at 10.5 px from the lamp's centre: the gradient from the lamp's brightened accent
+    // (0xffffa66d) to a transparent one 22 px out, over the header.
+    const auto glowInner = juce::Colour (0xffffa66d);
     const auto glowShare = std::hypot (0.5f, 10.5f) / 22.0f;
     const auto glow = header.overlaidWith (glowInner.interpolatedWith (accent.withAlpha (0.0f), glowShare));
-    EXPECT_EQ (glowInner, juce::Colour (0xffffa66d));
 
     const struct
     {

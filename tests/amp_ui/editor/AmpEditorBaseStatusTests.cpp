@@ -49,6 +49,13 @@ struct ScratchFolder
                             .getChildFile ("EmberlodeEditorTests-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
 };
 
+/** One tick of the editor's 50 ms status timer, given directly: no check depends on how soon a
+    loaded machine delivers the timer's message. */
+void tick (TarnelEditorUnderTest& underTest)
+{
+    static_cast<juce::Timer&> (*underTest.editor).timerCallback();
+}
+
 juce::String statusOf (TarnelEditorUnderTest& underTest, const char* label)
 {
     return underTest.control<juce::Label> (label).getText();
@@ -62,8 +69,10 @@ juce::String statusOnceItReads (TarnelEditorUnderTest& underTest, const char* la
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) patienceMs;
 
     do
+    {
         emberlode_test::runMessageLoopFor (oneTickMs);
-    while (statusOf (underTest, label) != line && juce::Time::getMillisecondCounter() < deadline);
+        tick (underTest);
+    } while (statusOf (underTest, label) != line && juce::Time::getMillisecondCounter() < deadline);
 
     return statusOf (underTest, label);
 }
@@ -100,7 +109,7 @@ TEST (AmpEditorBaseStatus, LinesSayLoadingUntilTheHostPreparesThenNameTheDefault
     EXPECT_EQ (statusOf (underTest, "irAStatusLabel"), "");
     EXPECT_EQ (statusOf (underTest, "irBStatusLabel"), "");
 
-    emberlode_test::runMessageLoopFor (oneTickMs);
+    tick (underTest);
 
     // Nothing is loaded before the host prepares the plug-in.
     EXPECT_EQ (statusOf (underTest, "irAStatusLabel"), "IR A: 1x12 Open Alnico (loading...)");
@@ -114,25 +123,27 @@ TEST (AmpEditorBaseStatus, LinesSayLoadingUntilTheHostPreparesThenNameTheDefault
 
 TEST (AmpEditorBaseStatus, IdleTimerRepaintsOnlyTheMeterTwentyTimesASecond)
 {
-    constexpr int watchMs = 500; // ten ticks of the timer
+    constexpr int idleTicks = 10;
     const juce::Rectangle<int> meterArea { 500, 20, 140, 26 };
     TarnelEditorUnderTest underTest;
     ASSERT_NE (underTest.editor, nullptr);
+    EXPECT_EQ (underTest.editor->getTimerInterval(), 50) << "twenty ticks a second";
     underTest.editor->setVisible (true); // as a host shows it; hidden components repaint nothing
     auto* recorder = new RepaintRecorder (underTest.editor->getLocalBounds());
     underTest.editor->setCachedComponentImage (recorder); // the editor owns it from here
 
-    emberlode_test::runMessageLoopFor (oneTickMs);
+    tick (underTest);
     const auto& firstTicks = recorder->areas;
     const auto statusArea = underTest.control<juce::Label> ("irAStatusLabel").getBounds();
     EXPECT_NE (std::find (firstTicks.begin(), firstTicks.end(), statusArea), firstTicks.end()) << "the first tick sets the status lines";
 
     recorder->areas.clear();
-    emberlode_test::runMessageLoopFor (watchMs);
-    const auto& idle = recorder->areas;
 
-    EXPECT_GE (idle.size(), 5u);
-    EXPECT_LE (idle.size(), 12u);
+    for (int i = 0; i < idleTicks; ++i)
+        tick (underTest);
+
+    const auto& idle = recorder->areas;
+    EXPECT_EQ (idle.size(), (size_t) idleTicks) << "one repaint a tick";
 
     for (const auto& area : idle)
         EXPECT_EQ (area, meterArea);
@@ -170,7 +181,7 @@ TEST (AmpEditorBaseStatus, ChooserResultIsRequestedOnlyWhenItIsAnExistingFile)
         const auto& loader = underTest.processor.chain.cabinet;
 
         amp_ui::AmpEditorBaseTestAccess::completeChooser (*underTest.editor, Slot::B, row.chosen);
-        emberlode_test::runMessageLoopFor (oneTickMs);
+        tick (underTest);
 
         EXPECT_EQ (loader.getSlotFile (Slot::B), row.requested ? row.chosen : juce::File());
         EXPECT_EQ (loader.getSlotFile (Slot::A), juce::File());
