@@ -18,6 +18,8 @@ using emberlode_host::HostRuntime;
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int latencySettleMs = 150;
+/** Far longer than a latency change takes to reach the host on a loaded machine. */
+constexpr int latencyPatienceMs = 10000;
 
 std::unique_ptr<HostedPlugin> loadPlugin() { return emberlode_test::loadBuiltBundle (rate, blockSize); }
 
@@ -185,7 +187,7 @@ TEST (PluginBoundary, TailAndLatencyOfEveryOversamplingChoice)
         {
             setChoice (*running, "os_mode", mode, 2);
             setChoice (*running, "os_factor", factor, 3);
-            HostRuntime::runMessagesFor (latencySettleMs);
+            HostRuntime::runMessagesUntil ([&] { return running->latencySamples() == freshLatency[mode][factor]; }, latencyPatienceMs);
             EXPECT_EQ (running->latencySamples(), freshLatency[mode][factor]) << mode << " " << factor;
         }
     }

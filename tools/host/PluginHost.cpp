@@ -166,6 +166,22 @@ void HostRuntime::runMessagesFor (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+bool HostRuntime::runMessagesUntil (const std::function<bool()>& done, int timeoutMilliseconds)
+{
+    constexpr int pollMs = 10;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+
+        runMessagesFor (pollMs);
+    }
+
+    return true;
+}
+
 std::vector<PluginClassInfo> scanBundle (const std::string& bundlePath, std::string& error)
 {
     juce::VST3PluginFormat format;

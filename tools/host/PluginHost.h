@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ public:
     /** Delivers queued messages for a while, as a host's event loop does (latency updates,
         timers). Call on the thread that created the runtime. */
     static void runMessagesFor (int milliseconds);
+
+    /** Delivers queued messages until done() holds or the timeout has passed, and says whether it
+        holds: what arrives through the event loop (a timer's poll) waits for the machine, so a
+        check on it waits for the event rather than for a fixed time. */
+    static bool runMessagesUntil (const std::function<bool()>& done, int timeoutMilliseconds);
 
 private:
     struct Impl;
