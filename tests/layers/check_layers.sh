@@ -16,7 +16,8 @@ if [[ $status -eq 0 ]]; then
     echo "a DSP file including a GUI module compiled"
     exit 1
 fi
-if ! grep -q "juce_gui_basics/juce_gui_basics.h: No such file or directory" <<<"$output"; then
+# GCC and clang say it in their own words.
+if ! grep -Eq "juce_gui_basics/juce_gui_basics.h: No such file or directory|'juce_gui_basics/juce_gui_basics.h' file not found" <<<"$output"; then
     echo "a DSP file including a GUI module failed for another reason:"
     echo "$output"
     exit 1
