@@ -188,6 +188,7 @@ struct LongFile
 {
     std::string name;
     Bytes file;
+    std::vector<float> interleaved; // the values it stores
 };
 
 std::vector<LongFile> longFiles (int frames)
@@ -217,10 +218,11 @@ std::vector<LongFile> longFiles (int frames)
 
     const auto frameCount = (std::uint32_t) frames;
     return {
-        { "WAV 24-bit stereo", simpleWav (plainWavFormat (1, 2, 48000, 24, 6), integerSamples (scaled (24), 3)) },
-        { "WAV 64-bit float stereo", simpleWav (plainWavFormat (3, 2, 48000, 64, 16), floatSamples (doubles)) },
+        { "WAV 24-bit stereo", simpleWav (plainWavFormat (1, 2, 48000, 24, 6), integerSamples (scaled (24), 3)), fullScale (scaled (24), 24) },
+        { "WAV 64-bit float stereo", simpleWav (plainWavFormat (3, 2, 48000, 64, 16), floatSamples (doubles)), narrowed (doubles) },
         { "AIFF-C sowt 16-bit stereo",
-          aiffFile (ByteBuilder (true).chunk ("COMM", aiffCommon (2, frameCount, 16, 44100, "sowt")).chunk ("SSND", aiffSound (integerSamples (scaled (16), 2))).bytes(), "AIFC") },
+          aiffFile (ByteBuilder (true).chunk ("COMM", aiffCommon (2, frameCount, 16, 44100, "sowt")).chunk ("SSND", aiffSound (integerSamples (scaled (16), 2))).bytes(), "AIFC"),
+          fullScale (scaled (16), 16) },
     };
 }
 
@@ -234,9 +236,12 @@ TEST (AudioFileRead, BlockSizesDoNotChangeTheSamples)
         SCOPED_TRACE (entry.name);
         const auto path = folder.file ("long");
         writeBytes (path, entry.file);
+        // Read in one block, against the values stored: a fault where the readers' own pieces meet
+        // would show in every block size alike.
         const auto whole = readAll (*emberlode_audio::openAudioFile (path), frames + 10);
         ASSERT_EQ (whole.size(), 2u);
         ASSERT_EQ (whole[0].size(), (size_t) frames);
+        EXPECT_TRUE (whole == planar (entry.interleaved, 2)) << "the samples read are not the values stored";
 
         for (const auto blockFrames : { 1, 7, 1000, 4096, 65537 })
             EXPECT_EQ (readAll (*emberlode_audio::openAudioFile (path), blockFrames), whole) << blockFrames << "-frame blocks";

@@ -40,8 +40,8 @@ TEST (AudioFileStreaming, OpeningAndReadingABlockReadsNoMoreThanThatBlock)
     constexpr long long mostBytesForOneBlock = 1 << 20;
     constexpr int blockFrames = 4096;
 
-    if (bytesReadSoFar() < 0)
-        GTEST_SKIP() << "this system does not count the bytes a process reads";
+    // Linux counts them for every process; without the count the check would measure nothing.
+    ASSERT_GE (bytesReadSoFar(), 0) << "/proc/self/io gives no count of the bytes this process reads";
 
     const auto wavHeader = wavFile (ByteBuilder().chunk ("fmt ", plainWavFormat (1, 2, 48000, 24, 6)).id ("data").u32 (dataBytes).bytes());
     const auto aiffHeader = aiffFile (ByteBuilder (true).chunk ("COMM", aiffCommon (2, (std::uint32_t) (dataBytes / 4), 16, 44100)).id ("SSND").u32 (dataBytes + 8).u32 (0).u32 (0).bytes());

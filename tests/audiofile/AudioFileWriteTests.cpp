@@ -321,8 +321,8 @@ TEST (AudioFileWrite, PlacesThatCannotTakeAFileAreReported)
 
 TEST (AudioFileWrite, AFullDiskIsReported)
 {
-    if (::access ("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "this system has no /dev/full";
+    // Every Linux system has the device; without it the case would test nothing.
+    ASSERT_EQ (::access ("/dev/full", W_OK), 0) << "/dev/full cannot be written to";
 
     for (const auto container : { Container::wav, Container::flac })
     {

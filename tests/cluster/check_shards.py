@@ -31,6 +31,9 @@ def read(path):
 def main(manifest, serial_dir, shard_root, shard_count):
     failures = []
     outputs = expected_outputs(manifest)
+    # Fewer jobs than shards would leave a shard nothing to be checked on.
+    if shard_count < 1 or len(outputs) < shard_count:
+        sys.exit(f"FAIL: {len(outputs)} jobs in {shard_count} shards: every shard needs a job of its own")
     if len(set(outputs)) != len(outputs):
         sys.exit(f"FAIL: the manifest names an output twice: {outputs}")
 

@@ -32,11 +32,11 @@ std::vector<float> farEndsOf (const juce::Array<juce::AudioProcessorParameter*>&
 }
 
 /** What each slider, button and combo box of the editor shows, by member name. */
-std::map<std::string, double> shownValues (TarnelEditorUnderTest& underTest)
+std::map<std::string, double> shownValues (amp_ui::AmpEditorBase& editor)
 {
     std::map<std::string, double> shown;
 
-    for (const auto& [name, component] : amp_ui::AmpEditorBaseTestAccess::controls (*underTest.editor))
+    for (const auto& [name, component] : amp_ui::AmpEditorBaseTestAccess::controls (editor))
     {
         if (auto* slider = dynamic_cast<juce::Slider*> (component))
             shown[name] = slider->getValue();
@@ -66,7 +66,7 @@ TEST (ParameterAttachments, AutomationOnAnotherThreadWithTheEditorOpenTakesNoLoc
     underTest.processor.prepareToPlay (48000.0, 512);
     const auto parameters = underTest.processor.getParameters();
     const auto targets = farEndsOf (parameters);
-    const auto before = shownValues (underTest);
+    const auto before = shownValues (*underTest.editor);
 
     // The same changes made on the message thread, where the attachments update their controls at once.
     TarnelEditorUnderTest reference;
@@ -75,7 +75,7 @@ TEST (ParameterAttachments, AutomationOnAnotherThreadWithTheEditorOpenTakesNoLoc
     for (int index = 0; index < parameters.size(); ++index)
         reference.processor.getParameters()[index]->setValueNotifyingHost (targets[(size_t) index]);
 
-    const auto expected = shownValues (reference);
+    const auto expected = shownValues (*reference.editor);
     // Every parameter has a control, so each change shows on one.
     ASSERT_EQ (differences (before, expected), (size_t) parameters.size());
 
@@ -96,7 +96,7 @@ TEST (ParameterAttachments, AutomationOnAnotherThreadWithTheEditorOpenTakesNoLoc
     for (size_t index = 0; index < measured.size(); ++index)
         EXPECT_EQ (measured[index].violations(), "") << parameters[(int) index]->getName (64);
 
-    EXPECT_TRUE (emberlode_test::runMessageLoopUntil ([&] { return shownValues (underTest) == expected; }));
+    EXPECT_TRUE (emberlode_test::runMessageLoopUntil ([&] { return shownValues (*underTest.editor) == expected; }));
 }
 
 TEST (ParameterAttachments, AnEditorClosedWhileAnotherThreadAutomatesLeavesNothingRunning)
@@ -119,15 +119,21 @@ TEST (ParameterAttachments, AnEditorClosedWhileAnotherThreadAutomatesLeavesNothi
     for (int round = 0; round < 20; ++round)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        emberlode_test::runMessageLoopFor (30); // the attachments' timers apply what arrived
+        auto* controls = dynamic_cast<amp_ui::AmpEditorBase*> (editor.get());
+        ASSERT_NE (controls, nullptr);
+
+        // The attachments' timers apply what arrived from the other thread: the editor closes
+        // while its attachments are taking changes, not before any reached them.
+        const auto opened = shownValues (*controls);
+        EXPECT_TRUE (emberlode_test::runMessageLoopUntil ([&] { return shownValues (*controls) != opened; })) << "round " << round;
         processor.editorBeingDeleted (editor.get());
         editor.reset();
     }
 
     running = false;
     automation.join();
-    // Whatever the closed editors' attachments had pending must not be delivered to them now.
+    // Whatever the closed editors' attachments had pending must not be delivered to them now. Such
+    // a delivery would land in freed memory, which only the sanitizer builds see.
     emberlode_test::runMessageLoopFor (60);
 }
 } // namespace

@@ -50,7 +50,7 @@ emberlode_host::AudioClip pluck (int frames)
 TEST (RenderOutput, AFixedTailIsExactAndAnAutomaticOneEndsAfterATenthOfASecondBelowMinus90Dbfs)
 {
     const ScratchFolder folder;
-    const auto inputFrames = (int) rate / 2;
+    const auto inputFrames = (int) rate / 20; // the input stops while the pluck still rings
     render_test::writeClip (folder.file ("pluck.wav"), pluck (inputFrames));
 
     ASSERT_EQ (runOnBundle ({ folder.file ("pluck.wav"), folder.file ("fixed.wav"), "--tail", "0.75", "--float" }).exitCode, 0);
@@ -72,6 +72,15 @@ TEST (RenderOutput, AFixedTailIsExactAndAnAutomaticOneEndsAfterATenthOfASecondBe
             lastTenthPeak = std::max (lastTenthPeak, std::abs (channel[(size_t) frame]));
 
     EXPECT_LT (lastTenthPeak, threshold);
+
+    // And it ends with the first such tenth: the frame before it is still above the threshold.
+    ASSERT_GT (end, inputFrames + tenth) << "quiet from the input's end: the render shows nothing of where a tail ends";
+    float peakBefore = 0.0f;
+
+    for (const auto& channel : automatic.channels)
+        peakBefore = std::max (peakBefore, std::abs (channel[(size_t) (end - tenth - 1)]));
+
+    EXPECT_GE (peakBefore, threshold) << "the tail went on past its first tenth of a second below -90 dBFS";
 
     const auto fixed = render_test::readClip (folder.file ("fixed.wav"));
     const auto common = (long) std::min (automatic.numFrames(), fixed.numFrames());

@@ -229,10 +229,13 @@ TEST (BundleRealtimeSafety, NoBlockCarryingAParameterChangeAllocatesLocksOrBlock
     inEveryLayout ([] (CountedPlugin& counted) {
         auto& plugin = *counted.plugin;
         const auto parameters = plugin.parameters();
+        ASSERT_GT (parameters.size(), 1u) << "the host sees no parameters but the bypass";
         std::vector<std::string> results;
+        long blocks = 0;
 
         onAudioThread ([&] {
             counted.warmUp();
+            blocks += warmUpBlocks;
 
             for (int index = 0; index < (int) parameters.size(); ++index)
             {
@@ -244,11 +247,17 @@ TEST (BundleRealtimeSafety, NoBlockCarryingAParameterChangeAllocatesLocksOrBlock
 
                     for (int block = 0; block < blocksPerChange; ++block)
                         perBlock.push_back (counted.process());
+
+                    blocks += blocksPerChange;
                 }
 
                 results.push_back (distinctViolations (perBlock));
             }
         });
+
+        // Every block went through the counted process(), so that none of them escaped the guard.
+        EXPECT_EQ (counted.counter->calls(), blocks);
+        ASSERT_EQ (results.size(), parameters.size());
 
         for (size_t index = 0; index < parameters.size(); ++index)
             EXPECT_EQ (results[index], "") << "automating \"" << parameters[index].name << "\"";

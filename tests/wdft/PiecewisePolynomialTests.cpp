@@ -1,6 +1,7 @@
 // Pins down the compile-time fitted tables: a smooth function is reproduced within the error its
 // degree and segment width allow, across segment edges and at both ends of the range; lanes give
-// the scalar values; and any argument, NaN included, reads inside the table.
+// the scalar values; and any argument, NaN included, reads inside the table: just outside the
+// range, the end rows' polynomials extended.
 #include "wdft/PiecewisePolynomial.h"
 
 #include <gtest/gtest.h>
@@ -56,11 +57,23 @@ TEST (PiecewisePolynomial, LanesGiveTheScalarValues)
 
 TEST (PiecewisePolynomial, ArgumentsOutsideTheRangeStayInsideTheTable)
 {
-    // Their values mean nothing, but they are read from the first or last row: no fault (the
-    // sanitizer builds would report a read beyond the table).
+    // A cubic is every row's polynomial, so any row of the table extends it beyond the range: a
+    // value off the cubic is a row read from outside the table.
+    constexpr auto cubic = [] (long double x) { return 1 + x / 2 - x * x * x / 64; };
+    constexpr wdft::PiecewisePolynomial<8, 40> cubicTable { cubic, -4.0, 4.0 };
+
+    for (const double x : { -5.0, -4.5, -4.01, 6.01, 6.5, 7.0 })
+    {
+        const auto expected = (double) cubic (x);
+        EXPECT_NEAR (cubicTable (x), expected, 1e-9 * std::abs (expected)) << x;
+        EXPECT_NEAR (cubicTable (wdft::Double2 (-x, x)).lane (1), expected, 1e-9 * std::abs (expected)) << x;
+    }
+
+    // Far out, and NaN, the values mean nothing, but they too are read from the first or last row
+    // (the sanitizer builds would report a read beyond the table).
     volatile double sink = 0;
 
-    for (const double x : { -1e300, -5.0, 7.0, 1e300, std::nan (""), HUGE_VAL, -HUGE_VAL })
+    for (const double x : { -1e300, 1e300, std::nan (""), HUGE_VAL, -HUGE_VAL })
         sink = table (x) + table (wdft::Double2 (x, -x)).lane (1);
 
     static_cast<void> (sink);

@@ -30,6 +30,28 @@ std::vector<float> processMono (amp_dsp::EngineHost& host, std::vector<float> si
     return signal;
 }
 
+/** A lone oversampler of the kind the bank holds for a choice, prepared as the bank prepares it. */
+std::unique_ptr<juce::dsp::Oversampling<float>> independentOversampler (int mode, int factor)
+{
+    const auto type = mode == 0 ? juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR
+                                : juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple;
+    auto oversampler = std::make_unique<juce::dsp::Oversampling<float>> (1, (size_t) factor + 1, type, true, false);
+    oversampler->initProcessing (blockSize);
+    return oversampler;
+}
+
+/** A mono signal up and down through a lone minimum-phase oversampler with nothing between: what
+    a pass-through engine at that factor gives when no fade touches it. */
+std::vector<float> throughOversamplerAlone (int factor, std::vector<float> signal)
+{
+    const auto oversampler = independentOversampler (0, factor);
+    float* channel = signal.data();
+    juce::dsp::AudioBlock<float> block (&channel, 1, signal.size());
+    oversampler->processSamplesUp (block);
+    oversampler->processSamplesDown (block);
+    return signal;
+}
+
 struct Prepared
 {
     explicit Prepared (int factor, int mode = 0, double sampleRate = rate)
@@ -183,21 +205,19 @@ TEST (EngineHost, EveryTurnOfASwitchIsAGlide)
 
 TEST (EngineHost, NoFadeAfterPrepareOrResetAndNoSwitchWithoutAChange)
 {
-    Prepared reference (1);
+    // Against a lone oversampler, not another host: a fade that every host made would show.
     Prepared prepared (1);
     const auto preparesBefore = prepared.engine.prepareCount;
     const auto signal = testSignal (blockSize);
-    EXPECT_EQ (processMono (prepared.host, signal), processMono (reference.host, signal));
+    EXPECT_EQ (processMono (prepared.host, signal), throughOversamplerAlone (1, signal));
     EXPECT_EQ (prepared.engine.prepareCount, preparesBefore);
 
     // A reset in the middle of a fade-in (as releaseResources makes it) leaves nothing of the fade.
-    Prepared atTwoTimes (0);
     prepared.host.requestFactor (0);
     processMono (prepared.host, testSignal (300));
     ASSERT_EQ (prepared.host.getActiveFactor(), 0);
     prepared.host.reset();
-    atTwoTimes.host.reset();
-    EXPECT_EQ (processMono (prepared.host, signal), processMono (atTwoTimes.host, signal));
+    EXPECT_EQ (processMono (prepared.host, signal), throughOversamplerAlone (0, signal));
 }
 
 TEST (EngineHost, LatencyOfEachEntryIsItsOversamplersRounded)
@@ -208,11 +228,7 @@ TEST (EngineHost, LatencyOfEachEntryIsItsOversamplersRounded)
     {
         for (int factor = 0; factor < amp_dsp::EngineHost::factorCount; ++factor)
         {
-            const auto type = mode == 0 ? juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR
-                                        : juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple;
-            juce::dsp::Oversampling<float> independent (1, (size_t) factor + 1, type, true, false);
-            independent.initProcessing (blockSize);
-            const auto expected = (int) std::lround (independent.getLatencyInSamples());
+            const auto expected = (int) std::lround (independentOversampler (mode, factor)->getLatencyInSamples());
 
             EXPECT_EQ (prepared.host.latencySamplesFor (mode, factor), expected) << mode << " " << factor;
         }

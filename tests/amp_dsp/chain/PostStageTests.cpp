@@ -25,10 +25,11 @@ float steadyGain (amp_dsp::PostStage& post, double rate, double frequency)
     return peak;
 }
 
-amp_dsp::PostStage preparedAt (double rate, float lowPassHz)
+amp_dsp::PostStage preparedAt (double rate, float lowPassHz, float highPassHz = amp_dsp::chain_parameters::postHpf.defaultValue)
 {
     amp_dsp::PostStage post;
     post.setLowPassHz (lowPassHz);
+    post.setHighPassHz (highPassHz);
     post.prepare ({ rate, 512, 1 });
     return post;
 }
@@ -44,11 +45,13 @@ TEST (PostStage, LowPassIsLimitedToNearlyHalfTheRate)
 
 TEST (PostStage, CutoffsFollowTheirParametersAtFortyEightKilohertz)
 {
-    auto post = preparedAt (48000.0, 3000.0f);
+    // Both away from their defaults (12 kHz and 80 Hz), so that a cutoff left there shows.
+    auto post = preparedAt (48000.0, 3000.0f, 150.0f);
     EXPECT_FLOAT_EQ (post.getLowPassCutoffHz(), 3000.0f);
+    EXPECT_FLOAT_EQ (post.getHighPassCutoffHz(), 150.0f);
     EXPECT_NEAR (juce::Decibels::gainToDecibels (steadyGain (post, 48000.0, 3000.0)), -3.0f, 0.3f);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (steadyGain (post, 48000.0, 150.0)), -3.0f, 0.3f);
     EXPECT_NEAR (juce::Decibels::gainToDecibels (steadyGain (post, 48000.0, 1000.0)), 0.0f, 0.3f);
-    EXPECT_FLOAT_EQ (post.getHighPassCutoffHz(), 80.0f);
 }
 
 TEST (PostStage, CutoffGlidesInEqualRatiosUpdatedEverySixteenSamples)

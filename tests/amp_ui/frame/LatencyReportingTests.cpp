@@ -25,6 +25,8 @@ TEST (LatencyReporting, FollowsEveryChoiceAfterTheMessageThreadRuns)
             frame.setParameterValue ("os_mode", (float) mode);
             frame.setParameterValue ("os_factor", (float) factor);
             const auto expected = frame.chain.host.latencySamplesFor (mode, factor);
+            // Each step changes the latency, so that the wait below sees this step's update.
+            ASSERT_NE (frame.getLatencySamples(), expected) << mode << " " << factor;
 
             EXPECT_TRUE (emberlode_test::runMessageLoopUntil ([&] { return frame.getLatencySamples() == expected; })) << mode << " " << factor;
         }

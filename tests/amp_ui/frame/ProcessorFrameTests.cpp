@@ -88,6 +88,9 @@ TEST (ProcessorFrame, MonoInputReachesBothOutputsIdentically)
         buffer.applyGain (1, 0, 512, 7.0f); // whatever the host left in the second channel
         process (frame, buffer);
 
+        // Not silence on both: the input is what reaches them.
+        EXPECT_GT (buffer.getMagnitude (0, 0, 512), 0.01f) << block;
+
         for (int i = 0; i < 512; ++i)
             ASSERT_EQ (buffer.getSample (0, i), buffer.getSample (1, i)) << block << " " << i;
     }
@@ -95,17 +98,35 @@ TEST (ProcessorFrame, MonoInputReachesBothOutputsIdentically)
 
 TEST (ProcessorFrame, StereoInMonoOutProcessesOnlyChannelZero)
 {
-    FrameUnderTest frame;
+    // Beside a mono frame, which must make of channel 0 what this one does. The cabinet is bypassed
+    // in both, so that the moment its worker installs a response cannot make them differ.
+    FrameUnderTest frame, mono;
     ASSERT_TRUE (setLayout (frame, juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono()));
-    frame.prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (setLayout (mono, juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono()));
+
+    for (auto* each : { &frame, &mono })
+    {
+        each->setParameterValue ("cab_bypass", 1.0f);
+        each->prepareToPlay (48000.0, 512);
+    }
+
     EXPECT_EQ (frame.engine()->lastSpec.numChannels, 1u);
 
     auto buffer = noiseBuffer (2, 512, 0.5f);
     const auto secondBefore = buffer;
+    juce::AudioBuffer<float> monoBuffer (1, 512);
+    monoBuffer.copyFrom (0, 0, buffer, 0, 0, 512);
     process (frame, buffer);
+    process (mono, monoBuffer);
 
     for (int i = 0; i < 512; ++i)
-        ASSERT_EQ (buffer.getSample (1, i), secondBefore.getSample (1, i));
+    {
+        ASSERT_EQ (buffer.getSample (1, i), secondBefore.getSample (1, i)) << i;
+        ASSERT_EQ (buffer.getSample (0, i), monoBuffer.getSample (0, i)) << i;
+    }
+
+    EXPECT_GT (monoBuffer.getMagnitude (0, 0, 512), 0.01f);
+    EXPECT_NE (buffer.getSample (0, 100), secondBefore.getSample (0, 100)) << "channel 0 was left as it came";
 }
 
 /** Two frames that must give identical output: the cabinet is bypassed in both, so that the

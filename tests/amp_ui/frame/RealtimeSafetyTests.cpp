@@ -84,6 +84,10 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesLocksOrBlocks)
                     fillNoise (buffer, random);
                     EXPECT_EQ (violationsOfOneBlock (processor, buffer), "");
                 }
+
+                // The blocks watched took the switch itself, not only the request.
+                EXPECT_EQ (processor.chain.host.getActiveMode(), mode);
+                EXPECT_EQ (processor.chain.host.getActiveFactor(), factor);
             }
         }
 
@@ -199,13 +203,20 @@ TEST (RealtimeSafety, AutomatingTheStockCabinetsOnTheAudioThreadCostsNoMoreThanT
         SCOPED_TRACE (juce::String (id) + " = " + juce::String (choices[change]));
         EXPECT_EQ (countsOfAutomating (processor, id, choices[change]), framework);
 
-        // Blocks paced like a host's, long enough for the worker to load and fade the cabinet in.
-        for (int block = 0; block < 10; ++block)
+        // Blocks paced like a host's, until the worker has loaded the cabinet and the blocks have
+        // faded it in (however long a loaded machine makes that take).
+        const auto slot = change % 2 == 0 ? amp_dsp::DualIRLoader::Slot::A : amp_dsp::DualIRLoader::Slot::B;
+        auto blocks = 0;
+
+        for (; blocks < 10 || (processor.chain.cabinet.isSlotLoading (slot) && blocks < 2000); ++blocks)
         {
             fillNoise (buffer, random);
             EXPECT_EQ (violationsOfOneBlock (processor, buffer), "");
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }
+
+        EXPECT_FALSE (processor.chain.cabinet.isSlotLoading (slot)) << "still loading after " << blocks << " blocks";
+        EXPECT_EQ (processor.chain.cabinet.getSlotName (slot), juce::String (amp_dsp::stockIRNames[(size_t) choices[change]]));
     }
 }
 
