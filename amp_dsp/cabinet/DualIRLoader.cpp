@@ -142,6 +142,8 @@ bool DualIRLoader::isSlotLoading (Slot slot) const
 
 bool DualIRLoader::isResponseWaiting (Slot slot) const { return slots[indexOf (slot)].isResponseWaiting(); }
 
+bool DualIRLoader::isSlotSwapping (Slot slot) const { return slots[indexOf (slot)].isSwapping(); }
+
 void DualIRLoader::prepare (const juce::dsp::ProcessSpec& spec)
 {
     const auto newFormat = limitedFormat (spec);

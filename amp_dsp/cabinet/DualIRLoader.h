@@ -85,6 +85,9 @@ public:
     /** True while a newly loaded response of the slot waits for the next block to switch to it. */
     bool isResponseWaiting (Slot slot) const;
 
+    /** True while the audio thread primes or fades in a new response of the slot. */
+    bool isSlotSwapping (Slot slot) const;
+
     /** Takes the processing format; may allocate and lock; never called during a block. A new
         rate has both slots load their most recent request again. */
     void prepare (const juce::dsp::ProcessSpec& spec);

@@ -117,10 +117,12 @@ TEST (LifecycleStress, PrepareAtANewRateDuringACrossfade)
 
     for (int round = 0; round < 10; ++round)
     {
-        processor.chain.cabinet.requestFileIR (Slot::A, impulse.file.getFile());
-        processor.chain.cabinet.requestStockIR (Slot::B, round % 3);
-        std::this_thread::sleep_for (std::chrono::milliseconds (30));
-        processNoise (processor, 2, 128, round); // a swap (priming, then a crossfade) is under way
+        auto& cabinet = processor.chain.cabinet;
+        cabinet.requestFileIR (Slot::A, impulse.file.getFile());
+        cabinet.requestStockIR (Slot::B, round % 3);
+        ASSERT_TRUE (cabinet.waitForInstalls (10000));
+        processNoise (processor, 2, 128, round); // takes the new responses: a swap is under way
+        EXPECT_TRUE (cabinet.isSlotSwapping (Slot::A) || cabinet.isSlotSwapping (Slot::B)) << "round " << round;
 
         processor.releaseResources();
         processor.prepareToPlay (round % 2 == 0 ? 44100.0 : 96000.0, 128);
