@@ -22,6 +22,9 @@ public:
     static constexpr int factorCount = chain_parameters::osFactor.count;
     static constexpr int modeCount = chain_parameters::osMode.count;
 
+    /** A host with no engine, at the fallback format until prepared. */
+    EngineHost() = default;
+
     /** The engine the host runs (not owned; may be null, and then the stage passes its input). */
     void setEngine (amp_dsp::AmpEngine* engineToRun) { engine = engineToRun; }
 
@@ -71,5 +74,7 @@ private:
     std::atomic<int> activeMode { chain_parameters::osMode.defaultIndex };
     RaisedCosineRamp outputFade;
     RaisedCosineRamp inputFade;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EngineHost)
 };
 } // namespace amp_dsp

@@ -36,5 +36,7 @@ struct SignalChain
     EngineHost host;
     amp_dsp::DualIRLoader cabinet;
     PostStage post;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SignalChain)
 };
 } // namespace amp_dsp
