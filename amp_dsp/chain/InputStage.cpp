@@ -33,7 +33,6 @@ void InputStage::setThresholdDb (float dB)
 
 void InputStage::prepare (double rate)
 {
-    sampleRate = rate;
     inputGainSmoothed.reset ((int) std::floor (gainRampSeconds * rate));
     inputGainSmoothed.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (inputGainDb));
     attackCoeff = onePoleCoefficient (rate, attackSeconds);

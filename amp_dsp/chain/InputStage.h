@@ -1,6 +1,5 @@
 #pragma once
 
-#include "amp_dsp/EngineRate.h"
 #include "amp_dsp/chain/ChainParameters.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -45,7 +44,6 @@ public:
 private:
     void advanceGate (float peak);
 
-    double sampleRate = amp_dsp::fallbackRate;
     float inputGainDb = chain_parameters::inputGain.defaultValue;
     float thresholdDb = chain_parameters::gateThreshold.defaultValue;
     float openThreshold = 1.0e-4f;

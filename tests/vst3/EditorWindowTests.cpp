@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -84,7 +83,7 @@ bool captureContains (const WindowCapture& capture, int x, int y, int width, int
 }
 
 /** Far longer than drawing takes on a loaded machine; reached only when the editor draws wrongly. */
-constexpr std::chrono::seconds drawingDeadline { 20 };
+constexpr int drawingDeadlineMs = 20000;
 
 const struct
 {
@@ -129,13 +128,14 @@ TEST (EditorWindow, OpensDrawsAndClosesWhileAudioRuns)
     // the message loop: how long that takes depends on the machine's load, so the capture is
     // taken again until everything is drawn, and the last one is judged.
     WindowCapture capture;
-    const auto deadline = std::chrono::steady_clock::now() + drawingDeadline;
-
-    do
-    {
-        HostRuntime::runMessagesFor (200);
-        ASSERT_TRUE (plugin->captureEditorWindow ("EditorWindow.png", capture, error)) << error;
-    } while (! (hasExpectedPixels (capture) && hasStatusLineText (capture)) && std::chrono::steady_clock::now() < deadline);
+    auto captured = false;
+    HostRuntime::runMessagesUntil (
+        [&] {
+            captured = plugin->captureEditorWindow ("EditorWindow.png", capture, error);
+            return ! captured || (hasExpectedPixels (capture) && hasStatusLineText (capture));
+        },
+        drawingDeadlineMs);
+    ASSERT_TRUE (captured) << error;
 
     EXPECT_EQ (capture.width, 940);
     EXPECT_EQ (capture.height, 560);
