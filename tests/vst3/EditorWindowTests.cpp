@@ -131,8 +131,9 @@ TEST (EditorWindow, OpensDrawsAndClosesWhileAudioRuns)
     auto captured = false;
     HostRuntime::runMessagesUntil (
         [&] {
+            // Until the window is mapped, the screenshot itself fails.
             captured = plugin->captureEditorWindow ("EditorWindow.png", capture, error);
-            return ! captured || (hasExpectedPixels (capture) && hasStatusLineText (capture));
+            return captured && hasExpectedPixels (capture) && hasStatusLineText (capture);
         },
         drawingDeadlineMs);
     ASSERT_TRUE (captured) << error;
