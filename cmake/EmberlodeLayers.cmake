@@ -57,7 +57,7 @@ endfunction()
 
 function(emberlode_add_layers)
     emberlode_add_layer(emberlode_dsp VIEW audio
-        FOLDERS amp_dsp amp_dsp/engine amp_dsp/wdf amp_dsp/cabinet amp_dsp/fft amp_dsp/chain
+        FOLDERS amp_dsp amp_dsp/engine amp_dsp/wdf amp_dsp/cabinet amp_dsp/fft amp_dsp/oversampling amp_dsp/chain
         USES wdft
         PRIVATE_USES EmberlodeCabinets)
     emberlode_add_layer(emberlode_frame VIEW processor FOLDERS amp_ui/frame USES emberlode_dsp)

@@ -1,5 +1,8 @@
 #include "amp_dsp/chain/EngineHost.h"
 
+#include "amp_dsp/oversampling/LinearPhaseOversampler.h"
+#include "amp_dsp/oversampling/PolyphaseIirOversampler.h"
+
 namespace amp_dsp
 {
 namespace
@@ -49,10 +52,13 @@ bool isValidChoice (int mode, int factor)
            && juce::isPositiveAndBelow (factor, EngineHost::factorCount);
 }
 
-juce::dsp::Oversampling<float>::FilterType filterTypeFor (int mode)
+/** The oversampler of a filter kind: minimum-phase IIR for choice 0, linear-phase FIR otherwise. */
+std::unique_ptr<Oversampler> makeOversampler (int mode, size_t numChannels, size_t stages, size_t maximumBlockSize)
 {
-    return mode == 0 ? juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR
-                     : juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple;
+    if (mode == 0)
+        return std::make_unique<PolyphaseIirOversampler> (numChannels, stages, maximumBlockSize);
+
+    return std::make_unique<LinearPhaseOversampler> (numChannels, stages, maximumBlockSize);
 }
 } // namespace
 
@@ -64,15 +70,9 @@ void EngineHost::prepare (const juce::dsp::ProcessSpec& spec)
     {
         for (int factor = 0; factor < factorCount; ++factor)
         {
-            auto& entry = oversamplers[(size_t) bankIndex (mode, factor)];
-            constexpr bool maximumQuality = true, integerLatency = false;
-            entry = std::make_unique<juce::dsp::Oversampling<float>> (juce::jmax ((juce::uint32) 1, spec.numChannels),
-                                                                      halfBandStages (oversamplingFactor (factor)),
-                                                                      filterTypeFor (mode),
-                                                                      maximumQuality,
-                                                                      integerLatency);
-            entry->initProcessing (spec.maximumBlockSize);
-            entry->reset();
+            oversamplers[(size_t) bankIndex (mode, factor)] = makeOversampler (mode, juce::jmax ((juce::uint32) 1, spec.numChannels),
+                                                                               halfBandStages (oversamplingFactor (factor)),
+                                                                               spec.maximumBlockSize);
         }
     }
 
@@ -131,7 +131,7 @@ int EngineHost::latencySamplesFor (int mode, int factor) const
     return oversampler != nullptr ? (int) std::lround (oversampler->getLatencyInSamples()) : 0;
 }
 
-juce::dsp::Oversampling<float>* EngineHost::activeOversampler() const
+Oversampler* EngineHost::activeOversampler() const
 {
     const auto mode = activeMode.load(), factor = activeFactor.load();
     return isValidChoice (mode, factor) ? oversamplers[(size_t) bankIndex (mode, factor)].get() : nullptr;

@@ -4,6 +4,7 @@
 #include "amp_dsp/EngineRate.h"
 #include "amp_dsp/chain/ChainParameters.h"
 #include "amp_dsp/chain/RaisedCosineRamp.h"
+#include "amp_dsp/oversampling/Oversampler.h"
 
 #include <array>
 #include <atomic>
@@ -59,7 +60,7 @@ public:
     int latencySamplesFor (int mode, int factor) const;
 
 private:
-    juce::dsp::Oversampling<float>* activeOversampler() const;
+    Oversampler* activeOversampler() const;
     void prepareEngineForFactor();
     void followRequest();
     void switchToRequested();
@@ -67,7 +68,7 @@ private:
 
     amp_dsp::AmpEngine* engine = nullptr;
     juce::dsp::ProcessSpec baseSpec { amp_dsp::fallbackRate, 512, 2 };
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, modeCount * factorCount> oversamplers;
+    std::array<std::unique_ptr<Oversampler>, modeCount * factorCount> oversamplers;
     std::atomic<int> requestedFactor { chain_parameters::osFactor.defaultIndex };
     std::atomic<int> requestedMode { chain_parameters::osMode.defaultIndex };
     std::atomic<int> activeFactor { chain_parameters::osFactor.defaultIndex };

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <vector>
+
+namespace amp_dsp
+{
+/** One linear-phase 2x stage: an equiripple half-band FIR up, another down. The results are the
+    framework's FIR oversampling stage's to the bit (the same taps, products and sums in the same
+    order); the histories are kept flat, so a block is filtered without moving its samples once
+    per sample, and four consecutive outputs are formed at once. */
+class HalfBandFirStage
+{
+public:
+    /** The half-band filter with the given transition width (of the lower rate) and stopband. */
+    struct Design
+    {
+        float transitionWidth;
+        float stopbandDb;
+    };
+
+    /** Designs both filters and sizes every buffer for blocks of up to maximumInputSamples at the
+        lower rate; allocates. */
+    HalfBandFirStage (size_t numChannels, Design up, Design down, size_t maximumInputSamples);
+
+    /** Clears both histories and the output buffer. */
+    void reset();
+
+    /** Filters each channel of input into twice as many samples, kept in the stage's buffer. */
+    void processSamplesUp (const juce::dsp::AudioBlock<const float>& input);
+
+    /** The first numSamples of every channel of the stage's buffer. */
+    juce::dsp::AudioBlock<float> getProcessedSamples (size_t numSamples);
+
+    /** Filters the first twice-output-length samples of the stage's buffer down into output. */
+    void processSamplesDown (juce::dsp::AudioBlock<float>& output);
+
+    /** Delay of the two filters together, in samples of the higher rate. */
+    float getLatencyInSamples() const { return latency; }
+
+private:
+    /** The taps a half-band filter multiplies: its even taps up to the centre, pairing samples
+        that lie symmetrically about it, and the centre tap for the other phase. */
+    struct Taps
+    {
+        explicit Taps (Design design);
+
+        std::vector<float> paired;
+        float centre;
+        size_t order;
+
+        /** Samples before the newest that the paired taps reach. */
+        size_t span() const { return order / 2; }
+    };
+
+    /** Steps of the lower rate by which the down filter's centre tap delays the odd samples. */
+    size_t oddDelay() const;
+
+    Taps upTaps, downTaps;
+    float latency;
+    juce::AudioBuffer<float> buffer; // the higher-rate samples
+    // Per channel: the span's older samples, then room for a block. Up: the doubled input; down:
+    // the even higher-rate samples, and the odd ones that the centre tap delays.
+    juce::AudioBuffer<float> upHistory, downEvenHistory, downOddHistory;
+};
+} // namespace amp_dsp
