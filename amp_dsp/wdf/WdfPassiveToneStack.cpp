@@ -45,21 +45,14 @@ void stampConductance (Augmented& m, std::size_t from, std::size_t to, double g)
     m[to][from] -= g;
 }
 
-/** Gauss-Jordan elimination with partial pivoting (first of equal pivots); a column whose pivot is
-    below 1e-30 is left un-eliminated. Leaves A^-1 B in the right-hand columns. */
+/** Gauss-Jordan elimination on the diagonal; a column whose pivot is below 1e-30 is left
+    un-eliminated. Leaves A^-1 B in the right-hand columns. A nodal matrix is symmetric with a
+    diagonal at least as large as the rest of its column, and elimination keeps it so: partial
+    pivoting would never exchange a row, so none is searched for. */
 void eliminate (Augmented& m)
 {
     for (std::size_t c = 0; c < nodeCount; ++c)
     {
-        auto pivotRow = c;
-
-        for (auto r = c + 1; r < nodeCount; ++r)
-            if (std::abs (m[r][c]) > std::abs (m[pivotRow][c]))
-                pivotRow = r;
-
-        for (auto k = c; k < columnCount; ++k)
-            std::swap (m[c][k], m[pivotRow][k]);
-
         const auto pivot = m[c][c];
 
         if (std::abs (pivot) < singularPivot)
