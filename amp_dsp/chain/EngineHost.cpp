@@ -1,7 +1,6 @@
 #include "amp_dsp/chain/EngineHost.h"
 
-#include "amp_dsp/oversampling/LinearPhaseOversampler.h"
-#include "amp_dsp/oversampling/PolyphaseIirOversampler.h"
+#include "amp_dsp/oversampling/HalfBandCascade.h"
 
 namespace amp_dsp
 {
@@ -56,7 +55,7 @@ bool isValidChoice (int mode, int factor)
 std::unique_ptr<Oversampler> makeOversampler (int mode, size_t numChannels, size_t stages, size_t maximumBlockSize)
 {
     if (mode == 0)
-        return std::make_unique<PolyphaseIirOversampler> (numChannels, stages, maximumBlockSize);
+        return std::make_unique<MinimumPhaseOversampler> (numChannels, stages, maximumBlockSize);
 
     return std::make_unique<LinearPhaseOversampler> (numChannels, stages, maximumBlockSize);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "amp_dsp/fft/Float4.h"
+#include "amp_dsp/Float4.h"
 
 #include <cstddef>
 #include <cstdint>

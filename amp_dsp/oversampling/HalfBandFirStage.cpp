@@ -1,52 +1,44 @@
 #include "amp_dsp/oversampling/HalfBandFirStage.h"
 
+#include "amp_dsp/Float4.h"
+
 #include <algorithm>
-#include <cstring>
 #include <type_traits>
 
 namespace amp_dsp
 {
 namespace
 {
-/** Four consecutive outputs, each computed in its own lane exactly as one output alone. */
-using Lanes = float __attribute__ ((vector_size (16)));
-constexpr size_t laneCount = sizeof (Lanes) / sizeof (float);
-
 template <typename Sample>
 Sample loadAt (const float* source)
 {
     if constexpr (std::is_same_v<Sample, float>)
-    {
         return *source;
-    }
     else
-    {
-        Sample value;
-        std::memcpy (&value, source, sizeof value);
-        return value;
-    }
+        return Float4::load (source);
 }
 
-template <typename Sample>
-float laneOf (const Sample& value, size_t lane)
+/** The lanes of a sample, as many as it has, into destination[0], destination[stride]... */
+void storeLanes (float value, float* destination, size_t) { *destination = value; }
+
+void storeLanes (Float4 value, float* destination, size_t stride)
 {
-    if constexpr (std::is_same_v<Sample, float>)
-        return value;
-    else
-        return value[lane];
+    float lanes[Float4::laneCount];
+    value.store (lanes);
+
+    for (size_t lane = 0; lane < Float4::laneCount; ++lane)
+        destination[lane * stride] = lanes[lane];
 }
 
-constexpr size_t lanesOf (float) { return 1; }
-constexpr size_t lanesOf (Lanes) { return laneCount; }
-
-/** body (i, Sample {}) for i = 0, 4, 8... with four lanes while four samples remain, then one at a time. */
+/** body (i, Sample {}) for i = 0, 4, 8... with four lanes (four consecutive outputs, each computed
+    in its own lane exactly as alone) while four samples remain, then one at a time. */
 template <typename Body>
 void inLanes (size_t count, Body&& body)
 {
     size_t i = 0;
 
-    for (; i + laneCount <= count; i += laneCount)
-        body (i, Lanes {});
+    for (; i + Float4::laneCount <= count; i += Float4::laneCount)
+        body (i, Float4 {});
 
     for (; i < count; ++i)
         body (i, 0.0f);
@@ -68,13 +60,13 @@ Sample pairedSum (const float* history, size_t span, const std::vector<float>& p
 /** Moves the last keep samples of a history filled up to keep + used to its front. */
 void keepNewest (float* history, size_t keep, size_t used) { std::copy (history + used, history + used + keep, history); }
 
-juce::dsp::FIR::Coefficients<float> design (HalfBandFirStage::Design d)
+juce::dsp::FIR::Coefficients<float> design (HalfBandDesign d)
 {
     return *juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (d.transitionWidth, d.stopbandDb);
 }
 } // namespace
 
-HalfBandFirStage::Taps::Taps (Design d)
+HalfBandFirStage::Taps::Taps (HalfBandDesign d)
 {
     const auto coefficients = design (d);
     order = coefficients.getFilterOrder();
@@ -87,7 +79,7 @@ HalfBandFirStage::Taps::Taps (Design d)
     centre = taps[span()];
 }
 
-HalfBandFirStage::HalfBandFirStage (size_t numChannels, Design up, Design down, size_t maximumInputSamples)
+HalfBandFirStage::HalfBandFirStage (size_t numChannels, HalfBandDesign up, HalfBandDesign down, size_t maximumInputSamples)
     : upTaps (up),
       downTaps (down),
       latency (static_cast<float> (upTaps.order + downTaps.order) * 0.5f)
@@ -138,11 +130,8 @@ void HalfBandFirStage::processSamplesUp (const juce::dsp::AudioBlock<const float
             const auto even = pairedSum<Sample> (history, span, upTaps.paired, i);
             const auto odd = loadAt<Sample> (history + span + i - centreDelay) * upTaps.centre;
 
-            for (size_t lane = 0; lane < lanesOf (lanes); ++lane)
-            {
-                out[2 * (i + lane)] = laneOf (even, lane);
-                out[2 * (i + lane) + 1] = laneOf (odd, lane);
-            }
+            storeLanes (even, out + 2 * i, 2);
+            storeLanes (odd, out + 2 * i + 1, 2);
         });
 
         keepNewest (history, span, numSamples);
@@ -172,8 +161,7 @@ void HalfBandFirStage::processSamplesDown (juce::dsp::AudioBlock<float>& output)
             using Sample = decltype (lanes);
             const auto sum = pairedSum<Sample> (even, span, downTaps.paired, i) + loadAt<Sample> (odd + i) * downTaps.centre;
 
-            for (size_t lane = 0; lane < lanesOf (lanes); ++lane)
-                samples[i + lane] = laneOf (sum, lane);
+            storeLanes (sum, samples + i, 1);
         });
 
         keepNewest (even, span, numSamples);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "amp_dsp/oversampling/HalfBandDesign.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -14,16 +16,9 @@ namespace amp_dsp
 class HalfBandFirStage
 {
 public:
-    /** The half-band filter with the given transition width (of the lower rate) and stopband. */
-    struct Design
-    {
-        float transitionWidth;
-        float stopbandDb;
-    };
-
     /** Designs both filters and sizes every buffer for blocks of up to maximumInputSamples at the
         lower rate; allocates. */
-    HalfBandFirStage (size_t numChannels, Design up, Design down, size_t maximumInputSamples);
+    HalfBandFirStage (size_t numChannels, HalfBandDesign up, HalfBandDesign down, size_t maximumInputSamples);
 
     /** Clears both histories and the output buffer. */
     void reset();
@@ -45,7 +40,7 @@ private:
         that lie symmetrically about it, and the centre tap for the other phase. */
     struct Taps
     {
-        explicit Taps (Design design);
+        explicit Taps (HalfBandDesign design);
 
         std::vector<float> paired;
         float centre;

@@ -1,8 +1,7 @@
-// Cost of oversampling a stereo block of 512 up and back down, in time per host-rate sample: the
-// linear-phase cascade against the framework's FIR oversampling it matches to the bit, and the
-// minimum-phase cascade, at each factor.
-#include "amp_dsp/oversampling/LinearPhaseOversampler.h"
-#include "amp_dsp/oversampling/PolyphaseIirOversampler.h"
+// Cost of oversampling a stereo block of 512 up and back down, in time per host-rate sample, at
+// each factor: our linear-phase and minimum-phase cascades against the framework's oversampling
+// of the same kind, which they match to the bit.
+#include "amp_dsp/oversampling/HalfBandCascade.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,12 +12,13 @@ namespace
 constexpr size_t channels = 2;
 constexpr size_t blockSize = 512;
 
-/** The framework's FIR oversampling, as the engine host ran it before. */
-class FrameworkFir final : public amp_dsp::Oversampler
+/** The framework's oversampling of a kind, at maximum quality. */
+template <juce::dsp::Oversampling<float>::FilterType type>
+class Framework final : public amp_dsp::Oversampler
 {
 public:
-    FrameworkFir (size_t numChannels, size_t stages, size_t maximumBlockSize)
-        : oversampling (numChannels, stages, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false)
+    Framework (size_t numChannels, size_t stages, size_t maximumBlockSize)
+        : oversampling (numChannels, stages, type, true, false)
     {
         oversampling.initProcessing (maximumBlockSize);
     }
@@ -64,7 +64,11 @@ void upAndDown (benchmark::State& state)
 }
 } // namespace
 
+using FrameworkFir = Framework<juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple>;
+using FrameworkIir = Framework<juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR>;
+
 BENCHMARK (upAndDown<amp_dsp::LinearPhaseOversampler>)->DenseRange (1, 3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (upAndDown<FrameworkFir>)->DenseRange (1, 3)->Unit (benchmark::kMicrosecond);
-BENCHMARK (upAndDown<amp_dsp::PolyphaseIirOversampler>)->DenseRange (1, 3)->Unit (benchmark::kMicrosecond);
+BENCHMARK (upAndDown<amp_dsp::MinimumPhaseOversampler>)->DenseRange (1, 3)->Unit (benchmark::kMicrosecond);
+BENCHMARK (upAndDown<FrameworkIir>)->DenseRange (1, 3)->Unit (benchmark::kMicrosecond);
 BENCHMARK_MAIN();

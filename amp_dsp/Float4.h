@@ -2,12 +2,17 @@
 
 #include <emmintrin.h>
 
+#include <cstddef>
+
 namespace amp_dsp
 {
-/** Four floats in one SSE register, computed together: four neighbouring points of a transform.
+/** Four floats in one SSE register, computed together: four neighbouring points of a transform,
+    four consecutive outputs of a filter or four channels of one.
     Every operation is the IEEE operation of each lane. */
 struct Float4
 {
+    static constexpr std::size_t laneCount = 4;
+
     __m128 value;
 
     Float4() : value (_mm_setzero_ps()) {}

@@ -1,9 +1,9 @@
-// The linear-phase oversampler gives the framework's maximum-quality FIR oversampling to the bit:
-// the same samples on the way up, the same after processing in place on the way down, the same
-// latency, across block lengths that do and do not fill its four lanes, over many blocks (so the
-// histories carry across them), for one to three stages, in mono and stereo, and again after a
-// reset. The minimum-phase oversampler is the framework's own.
-#include "amp_dsp/oversampling/LinearPhaseOversampler.h"
+// Both oversamplers give the framework's maximum-quality oversampling of their kind to the bit
+// (linear phase: its equiripple FIR; minimum phase: its polyphase IIR): the same samples on the
+// way up, the same after processing in place on the way down, the same latency, across block
+// lengths that do and do not fill four lanes, over many blocks (so the filter states carry across
+// them), for one to three stages, in mono, stereo and three channels, and again after a reset.
+#include "amp_dsp/oversampling/HalfBandCascade.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,13 @@ constexpr size_t maximumBlock = 512;
 // Lengths that leave every remainder of four, a single sample and the largest block.
 constexpr size_t blockLengths[] = { 512, 1, 3, 4, 5, 7, 64, 333, 2, 511, 6, 128 };
 
+// Tones and clicks, with a silence long enough for the filter states to fall below the framework's
+// denormal guard.
 float testSample (size_t channel, size_t n)
 {
+    if (n >= 2000 && n < 4000)
+        return 0.0f;
+
     const auto t = static_cast<float> (n);
     return 0.6f * std::sin (0.031f * t + static_cast<float> (channel)) + 0.3f * std::sin (2.7f * t)
            + (n % 97 == 0 ? 0.9f : 0.0f);
@@ -48,14 +53,41 @@ bool sameBits (const juce::dsp::AudioBlock<float>& a, const juce::dsp::AudioBloc
     return true;
 }
 
+enum class Kind
+{
+    linearPhase,
+    minimumPhase
+};
+
+std::unique_ptr<amp_dsp::Oversampler> makeOurs (Kind kind, size_t channels, size_t stages)
+{
+    if (kind == Kind::linearPhase)
+        return std::make_unique<amp_dsp::LinearPhaseOversampler> (channels, stages, maximumBlock);
+
+    return std::make_unique<amp_dsp::MinimumPhaseOversampler> (channels, stages, maximumBlock);
+}
+
+juce::dsp::Oversampling<float>::FilterType frameworkType (Kind kind)
+{
+    return kind == Kind::linearPhase ? juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple
+                                     : juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR;
+}
+
+struct Layout
+{
+    Kind kind;
+    size_t channels;
+    size_t stages;
+};
+
 struct Pair
 {
-    Pair (size_t channels, size_t stages)
-        : ours (channels, stages, maximumBlock),
-          framework (channels, stages, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false),
-          input (static_cast<int> (channels), static_cast<int> (maximumBlock)),
-          oursOut (static_cast<int> (channels), static_cast<int> (maximumBlock)),
-          frameworkOut (static_cast<int> (channels), static_cast<int> (maximumBlock))
+    explicit Pair (Layout layout)
+        : ours (makeOurs (layout.kind, layout.channels, layout.stages)),
+          framework (layout.channels, layout.stages, frameworkType (layout.kind), true, false),
+          input (static_cast<int> (layout.channels), static_cast<int> (maximumBlock)),
+          oursOut (static_cast<int> (layout.channels), static_cast<int> (maximumBlock)),
+          frameworkOut (static_cast<int> (layout.channels), static_cast<int> (maximumBlock))
     {
         framework.initProcessing (maximumBlock);
     }
@@ -68,7 +100,7 @@ struct Pair
                 input.setSample (c, static_cast<int> (i), testSample (static_cast<size_t> (c), start + i));
 
         const auto in = juce::dsp::AudioBlock<float> (input).getSubBlock (0, length);
-        const auto oursUp = ours.processSamplesUp (in);
+        const auto oursUp = ours->processSamplesUp (in);
         const auto frameworkUp = framework.processSamplesUp (in);
 
         if (! sameBits (oursUp, frameworkUp))
@@ -78,7 +110,7 @@ struct Pair
         bend (frameworkUp);
         auto oursDown = juce::dsp::AudioBlock<float> (oursOut).getSubBlock (0, length);
         auto frameworkDown = juce::dsp::AudioBlock<float> (frameworkOut).getSubBlock (0, length);
-        ours.processSamplesDown (oursDown);
+        ours->processSamplesDown (oursDown);
         framework.processSamplesDown (frameworkDown);
 
         if (! sameBits (oursDown, frameworkDown))
@@ -103,48 +135,55 @@ struct Pair
         return ::testing::AssertionSuccess();
     }
 
-    amp_dsp::LinearPhaseOversampler ours;
+    std::unique_ptr<amp_dsp::Oversampler> ours;
     juce::dsp::Oversampling<float> framework;
     juce::AudioBuffer<float> input, oursOut, frameworkOut;
 };
 
-struct Layout
-{
-    size_t channels;
-    size_t stages;
-};
-
-class LinearPhaseOversampler : public ::testing::TestWithParam<Layout>
+class HalfBandCascade : public ::testing::TestWithParam<Layout>
 {
 };
 
-TEST_P (LinearPhaseOversampler, GivesTheFrameworksFirOversamplingToTheBit)
+TEST_P (HalfBandCascade, GivesTheFrameworksOversamplingToTheBit)
 {
-    Pair pair (GetParam().channels, GetParam().stages);
-    EXPECT_EQ (pair.ours.getLatencyInSamples(), pair.framework.getLatencyInSamples());
+    Pair pair (GetParam());
+    EXPECT_EQ (pair.ours->getLatencyInSamples(), pair.framework.getLatencyInSamples());
     EXPECT_TRUE (pair.runAllLengths (3));
 }
 
-TEST_P (LinearPhaseOversampler, StartsAgainFromRestAfterAReset)
+TEST_P (HalfBandCascade, StartsAgainFromRestAfterAReset)
 {
-    Pair pair (GetParam().channels, GetParam().stages);
+    Pair pair (GetParam());
     ASSERT_TRUE (pair.runAllLengths (1));
 
-    pair.ours.reset();
+    pair.ours->reset();
     pair.framework.reset();
     EXPECT_TRUE (pair.runAllLengths (1));
 
     // A fresh one answers the same block as the reset one does: nothing of the past is left.
-    amp_dsp::LinearPhaseOversampler fresh (GetParam().channels, GetParam().stages, maximumBlock);
-    pair.ours.reset();
+    const auto fresh = makeOurs (GetParam().kind, GetParam().channels, GetParam().stages);
+    pair.ours->reset();
     const auto in = juce::dsp::AudioBlock<float> (pair.input).getSubBlock (0, 100);
-    EXPECT_TRUE (sameBits (pair.ours.processSamplesUp (in), fresh.processSamplesUp (in)));
+    EXPECT_TRUE (sameBits (pair.ours->processSamplesUp (in), fresh->processSamplesUp (in)));
 }
 
-INSTANTIATE_TEST_SUITE_P (StagesAndChannels,
-                          LinearPhaseOversampler,
-                          ::testing::Values (Layout { 1, 1 }, Layout { 2, 1 }, Layout { 1, 2 }, Layout { 2, 2 }, Layout { 1, 3 }, Layout { 2, 3 }),
+std::vector<Layout> everyLayout()
+{
+    std::vector<Layout> layouts;
+
+    for (const auto kind : { Kind::linearPhase, Kind::minimumPhase })
+        for (const size_t channels : { 1u, 2u, 3u })
+            for (const size_t stages : { 1u, 2u, 3u })
+                layouts.push_back ({ kind, channels, stages });
+
+    return layouts;
+}
+
+INSTANTIATE_TEST_SUITE_P (KindsStagesAndChannels,
+                          HalfBandCascade,
+                          ::testing::ValuesIn (everyLayout()),
                           [] (const auto& layout) {
-                              return std::to_string (layout.param.channels) + "Channels" + std::to_string (layout.param.stages) + "Stages";
+                              return std::string (layout.param.kind == Kind::linearPhase ? "LinearPhase" : "MinimumPhase")
+                                     + std::to_string (layout.param.channels) + "Channels" + std::to_string (layout.param.stages) + "Stages";
                           });
 } // namespace
