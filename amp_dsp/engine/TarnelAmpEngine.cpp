@@ -1,5 +1,6 @@
 #include "amp_dsp/engine/TarnelAmpEngine.h"
 
+#include "amp_dsp/DecadeLaw.h"
 #include "amp_dsp/EngineRate.h"
 #include "amp_dsp/engine/SkewedSteps.h"
 
@@ -16,7 +17,6 @@ constexpr std::size_t index (AmpParam p) { return static_cast<std::size_t> (p); 
 constexpr float channelThreshold = 0.5f; // at or above: "Dual Triode"
 constexpr double fastRampSeconds = 0.015; // channel, gain, top cut, master
 constexpr double toneRampSeconds = 0.02; // bass, treble
-constexpr double ten = 10.0;
 
 float smootherTarget (std::size_t parameter, float clamped)
 {
@@ -71,19 +71,19 @@ TarnelAmpEngine::TarnelAmpEngine()
 double TarnelAmpEngine::driveLaw (double g)
 {
     constexpr double minimum = 0.2, range = 4.4, decades = 1.5;
-    return minimum + range * (std::pow (ten, decades * g) - 1) / (std::pow (ten, decades) - 1);
+    return minimum + range * decadeLaw (g, decades);
 }
 
 double TarnelAmpEngine::masterLaw (double m)
 {
     constexpr double minimum = 0.08, range = 2.35, decades = 1.45;
-    return minimum + range * (std::pow (ten, decades * m) - 1) / (std::pow (ten, decades) - 1);
+    return minimum + range * decadeLaw (m, decades);
 }
 
 double TarnelAmpEngine::topCutLaw (double t)
 {
     constexpr double highest = 18000.0, lowestRatio = 7.0 / 90.0; // 18 kHz down to 1.4 kHz
-    return highest * std::pow (lowestRatio, t);
+    return highest * std::exp (std::log (lowestRatio) * t);
 }
 
 void TarnelAmpEngine::prepare (const juce::dsp::ProcessSpec& spec)

@@ -1,5 +1,6 @@
 #include "amp_dsp/wdf/WdfPassiveToneStack.h"
 
+#include "amp_dsp/DecadeLaw.h"
 #include "amp_dsp/EngineRate.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@ constexpr double minimumLoadResistance = 1000.0;
 constexpr double minimumPortResistance = 1e-9;
 constexpr double singularPivot = 1e-30;
 constexpr double bassLawDecades = 1.45;
-constexpr double ten = 10.0;
 
 // Nodes of the network, ground excluded.
 enum Node : std::size_t
@@ -179,7 +179,7 @@ double WdfPassiveToneStackT<T>::bassLaw (double position, bool logTaper)
     if (! logTaper)
         return position;
 
-    return (std::pow (ten, bassLawDecades * std::clamp (position, 0.0, 1.0)) - 1) / (std::pow (ten, bassLawDecades) - 1);
+    return decadeLaw (std::clamp (position, 0.0, 1.0), bassLawDecades);
 }
 
 template <typename T>
