@@ -56,6 +56,8 @@ public:
     double getRate() const { return rate; }
 
 private:
+    friend struct CircuitTree; // steps the declared tree by the kit, to check the written-out step
+
     using Capacitor = wdft::CapacitorT<T>;
     using Resistor = wdft::ResistorT<T>;
     using Series = wdft::WDFSeriesT<T, Resistor, Capacitor>;

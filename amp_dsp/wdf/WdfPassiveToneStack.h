@@ -115,6 +115,8 @@ public:
     static constexpr double rebuildThreshold = 1e-5;
 
 private:
+    friend struct CircuitTree; // steps the declared tree by the kit, to check the written-out step
+
     /** The conductances of the four ports, from lane 0. */
     std::array<double, 4> portConductances() const;
 
