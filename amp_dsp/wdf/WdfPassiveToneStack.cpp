@@ -45,37 +45,46 @@ void stampConductance (Augmented& m, std::size_t from, std::size_t to, double g)
     m[to][from] -= g;
 }
 
-/** Gauss-Jordan elimination on the diagonal; a column whose pivot is below 1e-30 is left
-    un-eliminated. Leaves A^-1 B in the right-hand columns. A nodal matrix is symmetric with a
-    diagonal at least as large as the rest of its column, and elimination keeps it so: partial
-    pivoting would never exchange a row, so none is searched for. */
-void eliminate (Augmented& m)
+/** One step of the elimination: column c's pivot row is scaled to 1 at the pivot and subtracted
+    from every other row with a nonzero entry there. A pivot below 1e-30 leaves the column as it
+    is. Columns before c are already zero in row c, so each row is taken from c on; c is a
+    constant, so the compiler lays the rows out in full. */
+template <std::size_t c>
+void eliminateColumn (Augmented& m)
 {
-    for (std::size_t c = 0; c < nodeCount; ++c)
-    {
-        const auto pivot = m[c][c];
+    const auto pivot = m[c][c];
 
-        if (std::abs (pivot) < singularPivot)
+    if (std::abs (pivot) < singularPivot)
+        return;
+
+    // One division per pivot: a control ramp rebuilds the matrix every sample.
+    const auto inversePivot = 1 / pivot;
+
+    for (auto k = c; k < columnCount; ++k)
+        m[c][k] *= inversePivot;
+
+    for (std::size_t r = 0; r < nodeCount; ++r)
+    {
+        const auto factor = m[r][c];
+
+        if (r == c || factor == 0)
             continue;
 
-        // One division per pivot: a control ramp rebuilds the matrix every sample.
-        const auto inversePivot = 1 / pivot;
-
         for (auto k = c; k < columnCount; ++k)
-            m[c][k] *= inversePivot;
-
-        for (std::size_t r = 0; r < nodeCount; ++r)
-        {
-            const auto factor = m[r][c];
-
-            if (r == c || factor == 0)
-                continue;
-
-            for (auto k = c; k < columnCount; ++k)
-                m[r][k] -= factor * m[c][k];
-        }
+            m[r][k] -= factor * m[c][k];
     }
 }
+
+/** Gauss-Jordan elimination on the diagonal, column after column; leaves A^-1 B in the right-hand
+    columns. A nodal matrix is symmetric with a diagonal at least as large as the rest of its
+    column, and elimination keeps it so: partial pivoting would never exchange a row, so none is
+    searched for. */
+template <std::size_t... c>
+void eliminate (Augmented& m, std::index_sequence<c...>)
+{
+    (eliminateColumn<c> (m), ...);
+}
+
 // Port k is a source a_k behind R_k from its first node to its second (nodeCount: ground).
 constexpr std::array<std::pair<std::size_t, std::size_t>, portCount> portNodes {
     { { input, nodeCount }, { input, trebleTop }, { slopeJunction, bassTop }, { slopeJunction, midTop } }
@@ -189,7 +198,7 @@ void WdfPassiveToneStackT<T>::recomputeScattering()
     ++rebuildCount;
     networkResistances = legResistances();
     auto m = nodalSystem (portConductances(), networkResistances);
-    eliminate (m);
+    eliminate (m, std::make_index_sequence<nodeCount>());
     root.setSMatrixData (scatteringOf<typename Root::Matrix> (m));
 
     for (std::size_t k = 0; k < portCount; ++k)
