@@ -1,9 +1,10 @@
 // Cost of the cabinet stage's FFT work: juce::dsp::FFT's real transforms at the convolution's two
 // sizes (512 and 1024 points), our FourierTransform's real forward transform on its own in each
-// encoding (JUCE's plans take the processor's own), and one
-// stereo block of 512 samples through juce::dsp::Convolution set up as a cabinet slot sets it up,
-// with a 2048-sample response. Built without JUCE_DSP_USE_STATIC_FFTW, the same figures measure
-// JUCE's fallback engine.
+// encoding (JUCE's plans take the processor's own), and one stereo block through
+// juce::dsp::Convolution: with the cabinet slot's head size (256) and with uniform partitions
+// (head size 0), at blocks of 64 and 512, for a built-in cabinet's length (2048 samples) and the
+// longest response a file may give (2 s). Built without JUCE_DSP_USE_STATIC_FFTW, the same figures
+// measure JUCE's fallback engine.
 #include "amp_dsp/cabinet/IRSlot.h"
 #include "amp_dsp/fft/FourierTransform.h"
 
@@ -18,9 +19,7 @@
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
 constexpr int channels = 2;
-constexpr int responseLength = 2048;
 
 std::vector<float> noise (size_t count, unsigned seed)
 {
@@ -91,26 +90,28 @@ void fourierTransformRealForward (benchmark::State& state)
 void convolutionStereoBlock (benchmark::State& state)
 {
     using Convolution = juce::dsp::Convolution;
-    Convolution convolution { Convolution::NonUniform { amp_dsp::IRSlot::convolutionHeadSize } };
+    Convolution convolution { Convolution::NonUniform { (int) state.range (0) } };
+    const auto block = (int) state.range (1);
+    const auto responseLength = (int) state.range (2);
 
     juce::AudioBuffer<float> response (channels, responseLength);
 
     for (auto channel = 0; channel < channels; ++channel)
     {
-        const auto values = noise (responseLength, 4u + (unsigned) channel);
+        const auto values = noise ((size_t) responseLength, 4u + (unsigned) channel);
         std::copy (values.begin(), values.end(), response.getWritePointer (channel));
     }
 
     convolution.loadImpulseResponse (std::move (response), sampleRate, Convolution::Stereo::yes, Convolution::Trim::no,
                                      Convolution::Normalise::no);
-    convolution.prepare ({ sampleRate, (juce::uint32) blockSize, (juce::uint32) channels });
+    convolution.prepare ({ sampleRate, (juce::uint32) block, (juce::uint32) channels });
     convolution.reset();
 
-    juce::AudioBuffer<float> input (channels, blockSize), output (channels, blockSize);
+    juce::AudioBuffer<float> input (channels, block), output (channels, block);
 
     for (auto channel = 0; channel < channels; ++channel)
     {
-        const auto values = noise (blockSize, 6u + (unsigned) channel);
+        const auto values = noise ((size_t) block, 6u + (unsigned) channel);
         std::copy (values.begin(), values.end(), input.getWritePointer (channel));
     }
 
@@ -127,5 +128,8 @@ void convolutionStereoBlock (benchmark::State& state)
 BENCHMARK (juceFftRealForwardAndInverse)->Arg (9)->Arg (10)->Unit (benchmark::kNanosecond);
 BENCHMARK (juceFftRealForward)->Arg (9)->Arg (10)->Unit (benchmark::kNanosecond);
 BENCHMARK (fourierTransformRealForward)->ArgsProduct ({ { 9, 10 }, { 0, 1 } })->Unit (benchmark::kNanosecond);
-BENCHMARK (convolutionStereoBlock)->Unit (benchmark::kMicrosecond);
+BENCHMARK (convolutionStereoBlock)
+    ->ArgNames ({ "head", "block", "response" })
+    ->ArgsProduct ({ { amp_dsp::IRSlot::convolutionHeadSize, 0 }, { 64, 512 }, { 2048, 96000 } })
+    ->Unit (benchmark::kMicrosecond);
 BENCHMARK_MAIN();
