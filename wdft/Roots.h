@@ -113,9 +113,10 @@ public:
     /** The pair's reflected wave for incident wave a; lets a caller run the tree phase by phase. */
     [[gnu::always_inline]] T reflect (T a) const
     {
+        // The difference of the omegas is never negative: it takes a's sign through the factor,
+        // one multiply-add after the omegas.
         const auto drive = lanes::abs (a) * inverseVt;
-        const auto magnitude = twoVt * (omega (logRIsOverVt + drive) - omega (logRIsOverVt - drive));
-        return a - lanes::copysign (magnitude, a);
+        return a - (omega (logRIsOverVt + drive) - omega (logRIsOverVt - drive)) * lanes::copysign (twoVt, a);
     }
 
 private:

@@ -61,7 +61,8 @@ public:
         explicit Run (PowerStageT& stageToRun)
             : stage (stageToRun),
               inputShare (stage.gridJunction.getPort1Share()),
-              sourceShare (stage.inputBranch.getPort1Share()),
+              sumToCoupling (1 - stage.inputBranch.getPort1Share()),
+              inputToCoupling (2 * stage.inputBranch.getPort1Share() - 1),
               couplingState (stage.couplingCapacitor.state()),
               supply (stage.supplyFactor),
               previous (stage.previousOutput),
@@ -90,28 +91,33 @@ public:
             const auto sourceWave = stage.sourceVoltage (wdft::lanes::zeroIfNotFinite (v), supply, previous);
             const auto fromInput = sourceWave + couplingState; // the series branch adds its children's waves
             const auto toDiodes = inputShare * fromInput; // the grid leak reflects nothing
-            // The parallel junction sends each child (diode wave + its own wave) minus the child's.
-            const auto sum = stage.gridDiodes.reflect (toDiodes) + toDiodes;
-            const auto toInput = sum - fromInput;
-            couplingState = toInput - (sourceWave - sourceShare * (fromInput - toInput));
+            // The parallel junction sends each child (diode wave + its own wave) minus the child's:
+            // with sum = reflected + toDiodes and toInput = sum - fromInput, the capacitor gets
+            // toInput - (sourceWave - sourceShare (fromInput - toInput)), which is one
+            // multiply-add after sum.
+            const auto reflected = stage.gridDiodes.reflect (toDiodes);
+            const auto sum = reflected + toDiodes;
+            couplingState = sumToCoupling * sum + (inputToCoupling * fromInput - sourceWave);
 
             // The grid voltage is sum / 2; the limiter's gain takes the half and depends on the
-            // supply only, so it is ready before the grid voltage is.
+            // supply only, so it is ready before the grid voltage is, and so is its product with
+            // toDiodes.
             const auto limit = supply * voicing.headroom;
             const auto halfLimiterScale = (limiterGain / 2) / wdft::lanes::max (limit, T (minimumLimitDivisor));
-            const auto y = limit * curve_math::tanh (sum * halfLimiterScale);
+            const auto y = limit * curve_math::tanh (reflected * halfLimiterScale + toDiodes * halfLimiterScale);
             const auto bandLimited = stage.lowPass.process (stage.highPass.process (y));
 
             const auto level = wdft::lanes::min (envelopeGain * wdft::lanes::abs (y), T (maximumEnvelopeInput));
             const auto c = wdft::lanes::select (level > sag, T (stage.attackCoef), T (stage.releaseCoef));
-            sag = (1.0 - c) * level + c * sag;
+            sag = level + c * (sag - level);
             previous = wdft::lanes::clamp (bandLimited, T (-maximumFeedbackSignal), T (maximumFeedbackSignal));
             return wdft::lanes::zeroIfNotFinite (stage.dcBlock.process (bandLimited) * voicing.outputGain);
         }
 
     private:
         PowerStageT& stage;
-        const T inputShare, sourceShare;
+        const T inputShare;
+        const T sumToCoupling, inputToCoupling; // 1 - sourceShare and 2 sourceShare - 1
         T couplingState, supply, previous, sag;
     };
 
