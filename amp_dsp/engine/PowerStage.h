@@ -154,16 +154,14 @@ private:
     {
         // Q = D / p limited to 16, then Q + e Q |Q| / (1 + |Q|): within the limit, that is
         // D (p + (1 + e) |D|) / (p (p + |D|)), one division on the sag's path instead of two.
-        const auto d = (1.0 + feedbackDriveBoost * params.feedback) * params.drive * v
-                       - feedbackShare * params.feedback * previous;
+        const auto d = sourceDriveGain * v - sourceFeedbackGain * previous;
         const auto magnitude = wdft::lanes::abs (d);
-        const auto e = expansionScale * params.expansion;
-        const auto atLimit = maximumDrive + e * maximumDrive * maximumDrive / (1.0 + maximumDrive);
-        return wdft::lanes::select (magnitude > maximumDrive * p, wdft::lanes::copysign (T (atLimit), d),
-                                    d * (p + (1.0 + e) * magnitude) / (p * (p + magnitude)));
+        return wdft::lanes::select (magnitude > maximumDrive * p, wdft::lanes::copysign (T (limitedSourceVoltage), d),
+                                    d * (p + expansionGain * magnitude) / (p * (p + magnitude)));
     }
 
-    /** Sets the three filters' cutoffs and the envelope coefficients from params and the rate. */
+    /** Sets the three filters' cutoffs, the envelope coefficients and the source voltage's terms
+        from params and the rate. */
     void updateCoefficients();
 
     using Source = wdft::ResistiveVoltageSourceT<T>;
@@ -208,6 +206,11 @@ private:
 
     double attackCoef;
     double releaseCoef;
+    // The source voltage's terms from the voicing, formed once instead of every sample.
+    double sourceDriveGain = 0; // on the top-cut output
+    double sourceFeedbackGain = 0; // on the previous output
+    double expansionGain = 1; // 1 + e
+    double limitedSourceVoltage = maximumDrive; // the magnitude above the drive's limit
     T envelope = 0;
     T previousOutput = 0;
     T supplyFactor = 1; // the sag reading is 20 log10 of it, formed only when read
