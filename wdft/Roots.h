@@ -65,7 +65,7 @@ public:
     void process() { next.incident (reflect (next.reflected())); }
 
     /** The diode's reflected wave for incident wave a; lets a caller run the tree phase by phase. */
-    [[gnu::always_inline]] T reflect (T a) const { return a + twoRIs - twoVt * omega (omegaOffset + a * inverseVt); }
+    [[gnu::always_inline]] T reflect (T a) const { return a + twoRIs - twoVt * omegaAlong (a, inverseVt, omegaOffset); }
 
 private:
     Next& next;
@@ -115,8 +115,8 @@ public:
     {
         // The difference of the omegas is never negative: it takes a's sign through the factor,
         // one multiply-add after the omegas.
-        const auto drive = lanes::abs (a) * inverseVt;
-        return a - (omega (logRIsOverVt + drive) - omega (logRIsOverVt - drive)) * lanes::copysign (twoVt, a);
+        const auto magnitude = lanes::abs (a);
+        return a - (omegaAlong (magnitude, inverseVt, logRIsOverVt) - omegaAlong (magnitude, -inverseVt, logRIsOverVt)) * lanes::copysign (twoVt, a);
     }
 
 private:
