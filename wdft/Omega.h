@@ -114,6 +114,34 @@ inline double refineOmega (double x, double w)
     const auto relativeStep = residual * (q - residual) / (onePlusW * (q - 2 * residual));
     return w + w * relativeStep;
 }
+
+/** True when every lane of x lies in the table. */
+template <typename T>
+[[gnu::always_inline]] inline bool omegaWithinTable (T x)
+{
+    return lanes::allOf (x >= T (omegaTableStart) && x < T (omegaTableEnd));
+}
+
+/** w(x) with each lane on its own: exp below the table, the table, the refined asymptotic series
+    above it. */
+template <typename T>
+T omegaEachLane (T x)
+{
+    const auto& table = OmegaTable<lanes::Deferred<T>>::fitted;
+
+    return lanes::eachLane (x, [&table] (double lane) {
+        if (lane < omegaTableStart)
+        {
+            const auto e = math::exp (lane);
+            return e - e * e;
+        }
+
+        if (lane < omegaTableEnd)
+            return table (lane);
+
+        return refineOmega (lane, omegaAsymptotic (lane));
+    });
+}
 } // namespace detail
 
 /** Wright omega w(x) per lane, the solution of w + ln w = x, within a few units in the last place
@@ -123,24 +151,24 @@ template <typename Number>
 {
     using T = lanes::LaneOf<Number>;
     const T x = argument;
-    const auto& table = detail::OmegaTable<lanes::Deferred<T>>::fitted;
 
-    // Lanes leave the table only for grid voltages of several volts: there each takes its branch,
-    // exp below the table, the refined asymptotic series above it.
-    if (lanes::allOf (x >= T (detail::omegaTableStart) && x < T (detail::omegaTableEnd)))
-        return table.withinRange (x);
+    // Lanes leave the table only for grid voltages of several volts.
+    if (detail::omegaWithinTable (x))
+        return detail::OmegaTable<lanes::Deferred<T>>::fitted.withinRange (x);
 
-    return lanes::eachLane (x, [&table] (double lane) {
-        if (lane < detail::omegaTableStart)
-        {
-            const auto e = math::exp (lane);
-            return e - e * e;
-        }
+    return detail::omegaEachLane (x);
+}
 
-        if (lane < detail::omegaTableEnd)
-            return table (lane);
+/** w (offset + slope v) per lane, as omega of that sum; within the table, the segment is found one
+    multiply-add after v, not one after the sum. */
+template <typename T>
+[[gnu::always_inline]] inline T omegaAlong (T v, T slope, T offset)
+{
+    const auto x = offset + slope * v;
 
-        return detail::refineOmega (lane, detail::omegaAsymptotic (lane));
-    });
+    if (detail::omegaWithinTable (x))
+        return detail::OmegaTable<lanes::Deferred<T>>::fitted.withinRangeAlong (v, slope, offset);
+
+    return detail::omegaEachLane (x);
 }
 } // namespace wdft

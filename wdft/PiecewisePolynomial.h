@@ -164,6 +164,16 @@ public:
         return evaluate (scaled, scaled - scaledStart);
     }
 
+    /** The same at x = offset + slope v, known to lie in [first(), last()]: the segment's position
+        is one multiply-add after v instead of one after x. */
+    template <typename T>
+    [[gnu::always_inline]] T withinRangeAlong (T v, T slope, T offset) const
+    {
+        // Scaling by a power of two commutes with rounding: the first sum is x * perUnit exactly.
+        const auto scaledSlope = slope * perUnit;
+        return evaluate (v * scaledSlope + offset * perUnit, v * scaledSlope + (offset * perUnit - scaledStart));
+    }
+
 private:
     /** The polynomial of the segment at position (scaled x minus the table's scaled start). */
     template <typename T>

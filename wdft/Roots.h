@@ -65,7 +65,7 @@ public:
     void process() { next.incident (reflect (next.reflected())); }
 
     /** The diode's reflected wave for incident wave a; lets a caller run the tree phase by phase. */
-    [[gnu::always_inline]] T reflect (T a) const { return a + twoRIs - twoVt * omega (omegaOffset + a * inverseVt); }
+    [[gnu::always_inline]] T reflect (T a) const { return a + twoRIs - twoVt * omegaAlong (a, inverseVt, omegaOffset); }
 
 private:
     Next& next;
@@ -113,9 +113,10 @@ public:
     /** The pair's reflected wave for incident wave a; lets a caller run the tree phase by phase. */
     [[gnu::always_inline]] T reflect (T a) const
     {
-        const auto drive = lanes::abs (a) * inverseVt;
-        const auto magnitude = twoVt * (omega (logRIsOverVt + drive) - omega (logRIsOverVt - drive));
-        return a - lanes::copysign (magnitude, a);
+        // The difference of the omegas is never negative: it takes a's sign through the factor,
+        // one multiply-add after the omegas.
+        const auto magnitude = lanes::abs (a);
+        return a - (omegaAlong (magnitude, inverseVt, logRIsOverVt) - omegaAlong (magnitude, -inverseVt, logRIsOverVt)) * lanes::copysign (twoVt, a);
     }
 
 private:

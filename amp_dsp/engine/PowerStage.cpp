@@ -49,6 +49,11 @@ void PowerStageT<T>::updateCoefficients()
     dcBlock.setCutoff (dcBlockHz, highPassResistance);
     attackCoef = envelopeCoefficient (params.sagAttackMs, rate);
     releaseCoef = envelopeCoefficient (params.sagReleaseMs, rate);
+    sourceDriveGain = (1.0 + feedbackDriveBoost * params.feedback) * params.drive;
+    sourceFeedbackGain = feedbackShare * params.feedback;
+    const auto e = expansionScale * params.expansion;
+    expansionGain = 1.0 + e;
+    limitedSourceVoltage = maximumDrive + e * maximumDrive * maximumDrive / (1.0 + maximumDrive);
 }
 
 template <typename T>

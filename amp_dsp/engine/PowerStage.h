@@ -61,7 +61,8 @@ public:
         explicit Run (PowerStageT& stageToRun)
             : stage (stageToRun),
               inputShare (stage.gridJunction.getPort1Share()),
-              sourceShare (stage.inputBranch.getPort1Share()),
+              sumToCoupling (1 - stage.inputBranch.getPort1Share()),
+              inputToCoupling (2 * stage.inputBranch.getPort1Share() - 1),
               couplingState (stage.couplingCapacitor.state()),
               supply (stage.supplyFactor),
               previous (stage.previousOutput),
@@ -90,28 +91,33 @@ public:
             const auto sourceWave = stage.sourceVoltage (wdft::lanes::zeroIfNotFinite (v), supply, previous);
             const auto fromInput = sourceWave + couplingState; // the series branch adds its children's waves
             const auto toDiodes = inputShare * fromInput; // the grid leak reflects nothing
-            // The parallel junction sends each child (diode wave + its own wave) minus the child's.
-            const auto sum = stage.gridDiodes.reflect (toDiodes) + toDiodes;
-            const auto toInput = sum - fromInput;
-            couplingState = toInput - (sourceWave - sourceShare * (fromInput - toInput));
+            // The parallel junction sends each child (diode wave + its own wave) minus the child's:
+            // with sum = reflected + toDiodes and toInput = sum - fromInput, the capacitor gets
+            // toInput - (sourceWave - sourceShare (fromInput - toInput)), which is one
+            // multiply-add after sum.
+            const auto reflected = stage.gridDiodes.reflect (toDiodes);
+            const auto sum = reflected + toDiodes;
+            couplingState = sumToCoupling * sum + (inputToCoupling * fromInput - sourceWave);
 
             // The grid voltage is sum / 2; the limiter's gain takes the half and depends on the
-            // supply only, so it is ready before the grid voltage is.
+            // supply only, so it is ready before the grid voltage is, and so is its product with
+            // toDiodes.
             const auto limit = supply * voicing.headroom;
             const auto halfLimiterScale = (limiterGain / 2) / wdft::lanes::max (limit, T (minimumLimitDivisor));
-            const auto y = limit * curve_math::tanh (sum * halfLimiterScale);
+            const auto y = limit * curve_math::tanh (reflected * halfLimiterScale + toDiodes * halfLimiterScale);
             const auto bandLimited = stage.lowPass.process (stage.highPass.process (y));
 
             const auto level = wdft::lanes::min (envelopeGain * wdft::lanes::abs (y), T (maximumEnvelopeInput));
             const auto c = wdft::lanes::select (level > sag, T (stage.attackCoef), T (stage.releaseCoef));
-            sag = (1.0 - c) * level + c * sag;
+            sag = level + c * (sag - level);
             previous = wdft::lanes::clamp (bandLimited, T (-maximumFeedbackSignal), T (maximumFeedbackSignal));
             return wdft::lanes::zeroIfNotFinite (stage.dcBlock.process (bandLimited) * voicing.outputGain);
         }
 
     private:
         PowerStageT& stage;
-        const T inputShare, sourceShare;
+        const T inputShare;
+        const T sumToCoupling, inputToCoupling; // 1 - sourceShare and 2 sourceShare - 1
         T couplingState, supply, previous, sag;
     };
 
@@ -148,16 +154,14 @@ private:
     {
         // Q = D / p limited to 16, then Q + e Q |Q| / (1 + |Q|): within the limit, that is
         // D (p + (1 + e) |D|) / (p (p + |D|)), one division on the sag's path instead of two.
-        const auto d = (1.0 + feedbackDriveBoost * params.feedback) * params.drive * v
-                       - feedbackShare * params.feedback * previous;
+        const auto d = sourceDriveGain * v - sourceFeedbackGain * previous;
         const auto magnitude = wdft::lanes::abs (d);
-        const auto e = expansionScale * params.expansion;
-        const auto atLimit = maximumDrive + e * maximumDrive * maximumDrive / (1.0 + maximumDrive);
-        return wdft::lanes::select (magnitude > maximumDrive * p, wdft::lanes::copysign (T (atLimit), d),
-                                    d * (p + (1.0 + e) * magnitude) / (p * (p + magnitude)));
+        return wdft::lanes::select (magnitude > maximumDrive * p, wdft::lanes::copysign (T (limitedSourceVoltage), d),
+                                    d * (p + expansionGain * magnitude) / (p * (p + magnitude)));
     }
 
-    /** Sets the three filters' cutoffs and the envelope coefficients from params and the rate. */
+    /** Sets the three filters' cutoffs, the envelope coefficients and the source voltage's terms
+        from params and the rate. */
     void updateCoefficients();
 
     using Source = wdft::ResistiveVoltageSourceT<T>;
@@ -202,6 +206,11 @@ private:
 
     double attackCoef;
     double releaseCoef;
+    // The source voltage's terms from the voicing, formed once instead of every sample.
+    double sourceDriveGain = 0; // on the top-cut output
+    double sourceFeedbackGain = 0; // on the previous output
+    double expansionGain = 1; // 1 + e
+    double limitedSourceVoltage = maximumDrive; // the magnitude above the drive's limit
     T envelope = 0;
     T previousOutput = 0;
     T supplyFactor = 1; // the sag reading is 20 log10 of it, formed only when read

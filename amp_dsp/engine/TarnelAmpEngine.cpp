@@ -383,7 +383,9 @@ void TarnelAmpEngine::process (const juce::dsp::AudioBlock<float>& block)
 
         const Chunk chunk { data, numChannels, start, count, data[0] + start, numChannels > 1 ? data[1] + start : nullptr };
 
-        runIn (encoding, [&] {
+        // Nothing in a chunk throws: noexcept spares the flattened body the unwinding paths that
+        // would split it into pieces, across which the compiler neither fuses nor schedules.
+        runIn (encoding, [&]() noexcept {
             if (controlsAtRest())
                 processChunk<true> (chunk);
             else

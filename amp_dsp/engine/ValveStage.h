@@ -61,9 +61,9 @@ public:
         explicit Run (ValveStageT& stageToRun)
             : stage (stageToRun),
               inputShare (stage.gridJunction.getPort1Share()),
-              nodeShare (stage.gridJunction.getPort2Share()),
-              gridCapShare (stage.gridNode.getPort2Share()),
-              sourceShare (stage.inputBranch.getPort1Share()),
+              gridStateShare (stage.gridJunction.getPort2Share() * stage.gridNode.getPort2Share()),
+              sumToCoupling (1 - stage.inputBranch.getPort1Share()),
+              inputToCoupling (2 * stage.inputBranch.getPort1Share() - 1),
               couplingState (stage.couplingCapacitor.state()),
               gridState (stage.gridCapacitor.state()),
               voltage (stage.gridVoltage)
@@ -86,12 +86,13 @@ public:
         {
             const auto sourceWave = stage.sourceVoltage (x);
             const auto fromInput = sourceWave + couplingState; // the series branch adds its children's waves
-            const auto fromNode = gridCapShare * gridState; // the grid leak reflects nothing
-            const auto toDiode = inputShare * fromInput + nodeShare * fromNode;
-            // The parallel junction sends each child (diode wave + its own wave) minus the child's.
+            // The grid node sends its capacitor's share of the state: the grid leak reflects nothing.
+            const auto toDiode = inputShare * fromInput + gridStateShare * gridState;
+            // The parallel junction sends each child (diode wave + its own wave) minus the child's:
+            // with toInput = sum - fromInput, the coupling capacitor gets toInput - (sourceWave -
+            // sourceShare (fromInput - toInput)), which is one multiply-add after sum.
             const auto sum = stage.gridDiode.reflect (toDiode) + toDiode;
-            const auto toInput = sum - fromInput;
-            couplingState = toInput - (sourceWave - sourceShare * (fromInput - toInput));
+            couplingState = sumToCoupling * sum + (inputToCoupling * fromInput - sourceWave);
             gridState = sum - gridState;
             voltage = sum / 2;
             return stage.params.bias + voltage + stage.params.brightAmount * stage.brightFilter.process (voltage);
@@ -102,7 +103,9 @@ public:
 
     private:
         ValveStageT& stage;
-        const T inputShare, nodeShare, gridCapShare, sourceShare;
+        const T inputShare;
+        const T gridStateShare; // the junction's share of the grid node times the node's of its capacitor
+        const T sumToCoupling, inputToCoupling; // 1 - sourceShare and 2 sourceShare - 1
         T couplingState, gridState, voltage;
     };
 

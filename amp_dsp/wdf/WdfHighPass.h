@@ -38,11 +38,13 @@ public:
     {
         // The series pair reflects the capacitor's state z (the resistor reflects 0); the source
         // sends 2 v - z back; the capacitor keeps z - share (z - (2 v - z)), the rest crosses R.
+        // Both reduce to the difference d = v - z: the capacitor keeps z + 2 share d, R takes
+        // (1 - share) d, two operations after v instead of five.
         auto& state = capacitor.state();
-        const auto incident = 2 * v - state;
-        const auto kept = state - series.getPort1Share() * (state - incident);
-        state = kept;
-        return (incident - kept) / 2;
+        const auto share = series.getPort1Share();
+        const auto difference = v - state;
+        state = state + 2 * share * difference;
+        return (1 - share) * difference;
     }
 
     /** The capacitor's value in farads. */

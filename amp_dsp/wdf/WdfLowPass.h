@@ -38,11 +38,12 @@ public:
     {
         // The series pair reflects the capacitor's state z (the resistor reflects 0); the source
         // sends 2 v - z back; the resistor takes -share (z - (2 v - z)), the capacitor the rest.
+        // Its voltage reduces to (1 - share) v + share z, one multiply-add after v, and the wave it
+        // receives to twice that voltage minus z.
         auto& state = capacitor.state();
-        const auto incident = 2 * v - state;
-        const auto received = incident + series.getPort1Share() * (state - incident);
-        const auto voltage = (received + state) / 2;
-        state = received;
+        const auto share = series.getPort1Share();
+        const auto voltage = (1 - share) * v + share * state;
+        state = 2 * voltage - state;
         return voltage;
     }
 

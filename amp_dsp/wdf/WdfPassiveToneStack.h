@@ -130,18 +130,16 @@ private:
 
         // The root's step written out: the source reflects vs and each capacitor its state; the
         // scattered waves go back, the capacitors keep theirs and the source needs none.
+        // Each wave is summed in two pairs: two operations after vs or a state instead of four.
         const auto& scattering = root.getSMatrix();
         const std::array<T, 4> a { vs, trebleState, bassState, midState };
-        const auto scattered = [&a, &scattering] (std::size_t i) {
-            return scattering[i][0] * a[0] + scattering[i][1] * a[1] + scattering[i][2] * a[2] + scattering[i][3] * a[3];
+        const auto weighted = [&a] (const auto& weights) {
+            return (weights[0] * a[0] + weights[1] * a[1]) + (weights[2] * a[2] + weights[3] * a[3]);
         };
-        trebleState = scattered (1);
-        bassState = scattered (2);
-        midState = scattered (3);
-
-        const auto v = outputCoefficients[0] * a[0] + outputCoefficients[1] * a[1] + outputCoefficients[2] * a[2]
-                       + outputCoefficients[3] * a[3];
-        return wdft::lanes::zeroIfNotFinite (v * params.makeupGain);
+        trebleState = weighted (scattering[1]);
+        bassState = weighted (scattering[2]);
+        midState = weighted (scattering[3]);
+        return wdft::lanes::zeroIfNotFinite (weighted (outputCoefficients) * params.makeupGain);
     }
 
     using Source = wdft::ResistiveVoltageSourceT<T>;

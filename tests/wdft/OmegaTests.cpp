@@ -1,5 +1,6 @@
 // Pins down the accuracy of the kit's Wright omega function and of the inline logarithm and
-// exponential it is built on, against values converged in extended precision.
+// exponential it is built on, against values converged in extended precision; omega along a line,
+// as the diode roots call it, gives omega of the line's value in one lane and in two.
 #include "wdft/Omega.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,34 @@ TEST (Omega, FollowsExpBelowAndTheLineAbove)
     EXPECT_DOUBLE_EQ (wdft::omega (-100), std::exp (-100.0));
     EXPECT_EQ (wdft::omega (-800), 0.0);
     EXPECT_NEAR (wdft::omega (500), 500 - std::log (500.0) + std::log (500.0) / 500, 1e-4);
+}
+
+TEST (Omega, AlongALineIsOmegaOfItsValue)
+{
+    // The diodes' slopes and offsets; v runs through the table and out of both of its ends, and
+    // the second lane, offset from the first, leaves the table at other places. The sum may
+    // round once or twice: that moves w by a few units of x's last place, a wrong segment or
+    // coordinate by far more.
+    struct Line
+    {
+        double slope, offset;
+    };
+
+    for (const auto line : { Line { 1 / 0.11, -8.6 }, Line { 1 / 0.27, -6.9 }, Line { -1 / 0.27, -6.9 } })
+    {
+        for (double v = -20; v < 20; v += 0.00917)
+        {
+            const auto second = v + 3.7;
+            const auto expected = wdft::omega (line.offset + line.slope * v);
+            const auto tolerance = 1e-14 * expected;
+            EXPECT_NEAR (wdft::omegaAlong (v, line.slope, line.offset), expected, tolerance) << "v = " << v;
+
+            const auto both = wdft::omegaAlong (wdft::Double2 (v, second), wdft::Double2 (line.slope), wdft::Double2 (line.offset));
+            EXPECT_NEAR (both.lane (0), expected, tolerance) << "v = " << v;
+            const auto expectedSecond = wdft::omega (line.offset + line.slope * second);
+            EXPECT_NEAR (both.lane (1), expectedSecond, 1e-14 * expectedSecond) << "v = " << second;
+        }
+    }
 }
 
 TEST (InlineMath, LogMatchesExtendedPrecision)
