@@ -81,14 +81,16 @@ public:
             stage.envelope = sag;
         }
 
-        /** One sample: the output for the top-cut output v. The network's step is written out: the
-            source and the coupling capacitor's waves rise to the diode pair, its reflection returns. */
-        T step (T v)
+        /** The diode pair's incident and reflected waves: their sum is twice the grid voltage. */
+        struct GridWaves
         {
-            const auto& voicing = stage.params;
-            // The supply factor from the envelope of earlier samples drives the grid and sets the limit.
-            supply = wdft::lanes::clamp (1.0 - voicing.sagDepth * sag, T (minimumSupplyFactor), T (1.0));
-            const auto sourceWave = stage.sourceVoltage (wdft::lanes::zeroIfNotFinite (v), supply, previous);
+            T toDiodes, reflected;
+        };
+
+        /** The grid network's step for a source wave, written out: the source and the coupling
+            capacitor's waves rise to the diode pair, its reflection returns. */
+        GridWaves gridWaves (T sourceWave)
+        {
             const auto fromInput = sourceWave + couplingState; // the series branch adds its children's waves
             const auto toDiodes = inputShare * fromInput; // the grid leak reflects nothing
             // The parallel junction sends each child (diode wave + its own wave) minus the child's:
@@ -96,15 +98,24 @@ public:
             // toInput - (sourceWave - sourceShare (fromInput - toInput)), which is one
             // multiply-add after sum.
             const auto reflected = stage.gridDiodes.reflect (toDiodes);
-            const auto sum = reflected + toDiodes;
-            couplingState = sumToCoupling * sum + (inputToCoupling * fromInput - sourceWave);
+            couplingState = sumToCoupling * (reflected + toDiodes) + (inputToCoupling * fromInput - sourceWave);
+            return { toDiodes, reflected };
+        }
+
+        /** One sample: the output for the top-cut output v. */
+        T step (T v)
+        {
+            const auto& voicing = stage.params;
+            // The supply factor from the envelope of earlier samples drives the grid and sets the limit.
+            supply = wdft::lanes::clamp (1.0 - voicing.sagDepth * sag, T (minimumSupplyFactor), T (1.0));
+            const auto grid = gridWaves (stage.sourceVoltage (wdft::lanes::zeroIfNotFinite (v), supply, previous));
 
             // The grid voltage is sum / 2; the limiter's gain takes the half and depends on the
             // supply only, so it is ready before the grid voltage is, and so is its product with
             // toDiodes.
             const auto limit = supply * voicing.headroom;
             const auto halfLimiterScale = (limiterGain / 2) / wdft::lanes::max (limit, T (minimumLimitDivisor));
-            const auto y = limit * curve_math::tanh (reflected * halfLimiterScale + toDiodes * halfLimiterScale);
+            const auto y = limit * curve_math::tanh (grid.reflected * halfLimiterScale + grid.toDiodes * halfLimiterScale);
             const auto bandLimited = stage.lowPass.process (stage.highPass.process (y));
 
             const auto level = wdft::lanes::min (envelopeGain * wdft::lanes::abs (y), T (maximumEnvelopeInput));
@@ -149,6 +160,8 @@ public:
     static constexpr double maximumDrive = 16.0;
 
 private:
+    friend struct CircuitTree; // steps the declared grid network by the kit, to check gridWaves
+
     /** The grid source voltage for v with supply factor p and the previous limited output. */
     T sourceVoltage (T v, T p, T previous) const
     {

@@ -80,11 +80,11 @@ public:
             stage.gridVoltage = voltage;
         }
 
-        /** The network's step for input x: the waves rise from the source and the capacitors
-            through the adaptors to the diode, and its reflection returns. */
-        T settle (T x)
+        /** The grid network's step for a source wave, written out: the waves rise from the
+            source and the capacitors through the adaptors to the diode, and its reflection
+            returns. Gives twice the grid voltage. */
+        T gridSum (T sourceWave)
         {
-            const auto sourceWave = stage.sourceVoltage (x);
             const auto fromInput = sourceWave + couplingState; // the series branch adds its children's waves
             // The grid node sends its capacitor's share of the state: the grid leak reflects nothing.
             const auto toDiode = inputShare * fromInput + gridStateShare * gridState;
@@ -94,7 +94,13 @@ public:
             const auto sum = stage.gridDiode.reflect (toDiode) + toDiode;
             couplingState = sumToCoupling * sum + (inputToCoupling * fromInput - sourceWave);
             gridState = sum - gridState;
-            voltage = sum / 2;
+            return sum;
+        }
+
+        /** The network's step for input x, and the curve's input from the grid voltage. */
+        T settle (T x)
+        {
+            voltage = gridSum (stage.sourceVoltage (x)) / 2;
             return stage.params.bias + voltage + stage.params.brightAmount * stage.brightFilter.process (voltage);
         }
 
@@ -159,6 +165,8 @@ public:
     static constexpr double maximumSourceVoltage = 24.0;
 
 private:
+    friend struct CircuitTree; // steps the declared grid network by the kit, to check gridSum
+
     using Source = wdft::ResistiveVoltageSourceT<T>;
     using Capacitor = wdft::CapacitorT<T>;
     using Resistor = wdft::ResistorT<T>;
