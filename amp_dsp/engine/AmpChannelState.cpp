@@ -16,14 +16,16 @@ constexpr double outputHighPassResistance = 100000.0;
 constexpr double maximumCutoffFraction = 0.45;
 } // namespace
 
-AmpChannelState::AmpChannelState()
+template <typename T>
+AmpChannelStateT<T>::AmpChannelStateT()
     : topCut (constructionTopCutResistance, constructionTopCutCap),
       outputHighPass (constructionHighPassCap, constructionHighPassResistance),
       appliedTopCutHz (std::numeric_limits<double>::quiet_NaN())
 {
 }
 
-void AmpChannelState::applyVoicing()
+template <typename T>
+void AmpChannelStateT<T>::applyVoicing()
 {
     pentodeStage.setParams (ValveStageParams::pentode());
     triodeStage1.setParams (ValveStageParams::firstTriode());
@@ -32,7 +34,8 @@ void AmpChannelState::applyVoicing()
     power.setParams (PowerStageParams::engineVoicing());
 }
 
-void AmpChannelState::prepare (double sampleRate)
+template <typename T>
+void AmpChannelStateT<T>::prepare (double sampleRate)
 {
     pentodeStage.prepare (sampleRate);
     triodeStage1.prepare (sampleRate);
@@ -46,7 +49,8 @@ void AmpChannelState::prepare (double sampleRate)
     appliedTopCutHz = std::numeric_limits<double>::quiet_NaN();
 }
 
-void AmpChannelState::reset()
+template <typename T>
+void AmpChannelStateT<T>::reset()
 {
     pentodeStage.reset();
     triodeStage1.reset();
@@ -59,7 +63,8 @@ void AmpChannelState::reset()
     outputHighPass.reset();
 }
 
-void AmpChannelState::changeCrossfade (bool bothPaths, double crossfade)
+template <typename T>
+void AmpChannelStateT<T>::changeCrossfade (bool bothPaths, double crossfade)
 {
     // The path that joins starts from the states of the one that was playing, so that neither
     // path sees the other's signal; the path that stays keeps its states in the stack.
@@ -70,4 +75,7 @@ void AmpChannelState::changeCrossfade (bool bothPaths, double crossfade)
 
     crossfading = bothPaths;
 }
+
+template class AmpChannelStateT<double>;
+template class AmpChannelStateT<wdft::Double2>;
 } // namespace amp_dsp

@@ -20,18 +20,20 @@ struct AmpControls
     double triodeShare = 0; ///< the dual-triode path's share of the mix; the pentode path has the rest
 };
 
-/** The complete amplifier of both audio channels, computed together: lane k of every wave is audio
-    channel k. The two lanes are identical and independent amplifiers. The valve and power stages
-    are open, as the netlist's members, for the engine to run them stage by stage over a chunk;
-    the tone stack, top cut and DC blocker are reached through the steps below. */
-class AmpChannelState
+/** The complete amplifier of the audio channels, computed together: lane k of every wave is audio
+    channel k. T is wdft::Double2 for two channels, whose lanes are identical and independent
+    amplifiers, or double for one. The valve and power stages are open, as the netlist's members,
+    for the engine to run them stage by stage over a chunk; the tone stack, top cut and DC blocker
+    are reached through the steps below. */
+template <typename T>
+class AmpChannelStateT
 {
 public:
-    /** Two lanes, one per audio channel. */
-    using T = wdft::Double2;
+    /** One lane per audio channel. */
+    using Wave = T;
 
     /** Builds the stages with their class defaults and the engine's element values for the filters. */
-    AmpChannelState();
+    AmpChannelStateT();
 
     /** Applies the amplifier's voicing to every stage. */
     void applyVoicing();
@@ -81,6 +83,11 @@ public:
             appliedTopCutHz = controls.topCutHz;
         }
     }
+
+    /** True when both paths ran at the last sample: part of what a signal leaves, which a state
+        taking over another's signal takes too. */
+    bool isCrossfading() const { return crossfading; }
+    void setCrossfading (bool bothPathsRan) { crossfading = bothPathsRan; }
 
     /** Keeps a tone-stack state per path while both run: call it before the mix of every sample
         in which both paths may run, and before a run of samples with one path. */
@@ -151,4 +158,10 @@ private:
     double appliedTopCutHz; // the top-cut frequency last written, NaN when none is
     bool crossfading = false; // both paths ran at the last sample
 };
+
+/** Both audio channels of a stereo block. */
+using AmpChannelState = AmpChannelStateT<wdft::Double2>;
+
+/** The one channel of a mono block: a lane for a silent second channel would cost as much again. */
+using MonoChannelState = AmpChannelStateT<double>;
 } // namespace amp_dsp

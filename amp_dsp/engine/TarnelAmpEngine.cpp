@@ -63,9 +63,10 @@ TarnelAmpEngine::TarnelAmpEngine()
       rawParams (defaultParameters())
 {
     channels.applyVoicing();
+    monoChannel.applyVoicing();
     std::size_t stateCount = 0;
-    channels.forEachState ([&stateCount] (Wave&) { ++stateCount; });
-    keptSecondChannel.resize (stateCount);
+    channels.forEachState ([&stateCount] (AmpChannelState::Wave&) { ++stateCount; });
+    handedOver.resize (stateCount);
 }
 
 double TarnelAmpEngine::driveLaw (double g)
@@ -91,6 +92,7 @@ void TarnelAmpEngine::prepare (const juce::dsp::ProcessSpec& spec)
     sampleRate = trustedRate (spec.sampleRate);
 
     channels.prepare (sampleRate);
+    monoChannel.prepare (sampleRate);
 
     for (const auto p : { AmpParam::Channel, AmpParam::Gain, AmpParam::TopCut, AmpParam::Master })
         smoothers[index (p)].reset (sampleRate, fastRampSeconds);
@@ -110,7 +112,11 @@ void TarnelAmpEngine::snapSmoothers()
         smoothers[p].setCurrentAndTargetValue (smootherTarget (p, rawParams[p]));
 }
 
-void TarnelAmpEngine::reset() { channels.reset(); }
+void TarnelAmpEngine::reset()
+{
+    channels.reset();
+    monoChannel.reset();
+}
 
 void TarnelAmpEngine::setParameter (unsigned parameterIndex, float value)
 {
@@ -177,8 +183,8 @@ bool TarnelAmpEngine::controlsAtRest() const
     return lawsValid && std::none_of (smoothers.begin(), smoothers.end(), [] (const auto& s) { return s.isSmoothing(); });
 }
 
-template <bool atRest>
-void TarnelAmpEngine::processChunk (Chunk chunk)
+template <bool atRest, typename State>
+void TarnelAmpEngine::processChunk (State& state, Chunk chunk)
 {
     // Every sample's controls first; then the stages over the chunk. A stage's result for a
     // sample depends only on its own state and its input, so any order that keeps each stage's
@@ -186,7 +192,7 @@ void TarnelAmpEngine::processChunk (Chunk chunk)
     // return their targets unchanged: every sample then has the controls of the last one.
     if constexpr (atRest)
     {
-        channels.applyFilterControls (controls);
+        state.applyFilterControls (controls);
     }
     else
     {
@@ -199,19 +205,19 @@ void TarnelAmpEngine::processChunk (Chunk chunk)
 
     if (! onePathThroughout<atRest> (chunk.count))
     {
-        crossfadeChunk<atRest> (chunk);
+        crossfadeChunk<atRest> (state, chunk);
         return;
     }
 
     // One preamp path for the whole chunk, as always between channel switches: every stage is a
     // step of one pipeline, so the recursions of all of them overlap. A fade that ended with the
     // chunk before hands its tone-stack states over first.
-    channels.followCrossfade (controlsAt<atRest> (0).crossfade);
+    state.followCrossfade (controlsAt<atRest> (0).crossfade);
 
-    if (AmpChannelState::triodeActive (controlsAt<atRest> (0).crossfade))
-        pipeDualTriode<atRest> (chunk);
+    if (State::triodeActive (controlsAt<atRest> (0).crossfade))
+        pipeDualTriode<atRest> (state, chunk);
     else
-        pipePentode<atRest> (chunk);
+        pipePentode<atRest> (state, chunk);
 }
 
 template <bool atRest>
@@ -237,118 +243,130 @@ bool TarnelAmpEngine::onePathThroughout (std::size_t count) const
     return onePath;
 }
 
-template <bool atRest>
-TarnelAmpEngine::Wave TarnelAmpEngine::drivenInput (const Chunk& chunk, std::size_t i) const
+template <bool atRest, typename Wave>
+Wave TarnelAmpEngine::drivenInput (const Chunk& chunk, std::size_t i) const
 {
-    return Wave (chunk.left[i], chunk.right != nullptr ? chunk.right[i] : 0.0f) * controlsAt<atRest> (i).drive;
+    if constexpr (wdft::lanes::count<Wave> == 1)
+        return chunk.left[i] * controlsAt<atRest> (i).drive;
+    else
+        return Wave (chunk.left[i], chunk.right != nullptr ? chunk.right[i] : 0.0f) * controlsAt<atRest> (i).drive;
 }
 
-template <bool atRest>
-void TarnelAmpEngine::pipePentode (const Chunk& chunk)
+template <bool atRest, typename State>
+void TarnelAmpEngine::pipePentode (State& state, const Chunk& chunk)
 {
-    typename ValveStageT<Wave>::Run pentode (channels.pentodeStage);
-    Signal curveInput, preampOut;
-    const auto settle = [&] (std::size_t i) { curveInput[i] = pentode.settle (drivenInput<atRest> (chunk, i)); };
+    using Wave = typename State::Wave;
+    typename ValveStageT<Wave>::Run pentode (state.pentodeStage);
+    SignalOf<Wave> curveInput, preampOut;
+    const auto settle = [&] (std::size_t i) { curveInput[i] = pentode.settle (drivenInput<atRest, Wave> (chunk, i)); };
     const auto shape = [&] (std::size_t i) { preampOut[i] = pentode.shape (curveInput[i]); };
-    pipeFromPreampOutput<atRest> (chunk, preampOut, settle, shape);
+    pipeFromPreampOutput<atRest> (state, chunk, preampOut, settle, shape);
 }
 
-template <bool atRest>
-void TarnelAmpEngine::pipeDualTriode (const Chunk& chunk)
+template <bool atRest, typename State>
+void TarnelAmpEngine::pipeDualTriode (State& state, const Chunk& chunk)
 {
-    typename ValveStageT<Wave>::Run first (channels.triodeStage1), second (channels.triodeStage2);
-    Signal curveInput, stageOut, nextCurveInput, preampOut;
-    const auto settleFirst = [&] (std::size_t i) { curveInput[i] = first.settle (drivenInput<atRest> (chunk, i)); };
-    const auto shapeFirst = [&] (std::size_t i) { stageOut[i] = first.shape (curveInput[i]) * AmpChannelState::interstageGain; };
+    using Wave = typename State::Wave;
+    typename ValveStageT<Wave>::Run first (state.triodeStage1), second (state.triodeStage2);
+    SignalOf<Wave> curveInput, stageOut, nextCurveInput, preampOut;
+    const auto settleFirst = [&] (std::size_t i) { curveInput[i] = first.settle (drivenInput<atRest, Wave> (chunk, i)); };
+    const auto shapeFirst = [&] (std::size_t i) { stageOut[i] = first.shape (curveInput[i]) * State::interstageGain; };
     const auto settleSecond = [&] (std::size_t i) { nextCurveInput[i] = second.settle (stageOut[i]); };
     const auto shapeSecond = [&] (std::size_t i) { preampOut[i] = second.shape (nextCurveInput[i]); };
-    pipeFromPreampOutput<atRest> (chunk, preampOut, settleFirst, shapeFirst, settleSecond, shapeSecond);
+    pipeFromPreampOutput<atRest> (state, chunk, preampOut, settleFirst, shapeFirst, settleSecond, shapeSecond);
 }
 
-template <bool atRest, typename... PreampSteps>
-void TarnelAmpEngine::pipeFromPreampOutput (const Chunk& chunk, const Signal& preampOut, PreampSteps&... preampSteps)
+template <bool atRest, typename State, typename... PreampSteps>
+void TarnelAmpEngine::pipeFromPreampOutput (State& state, const Chunk& chunk, const SignalOf<typename State::Wave>& preampOut,
+                                            PreampSteps&... preampSteps)
 {
-    Signal mixed;
-    typename PowerStageT<Wave>::Run power (channels.power);
+    using Wave = typename State::Wave;
+    SignalOf<Wave> mixed;
+    typename PowerStageT<Wave>::Run power (state.power);
     runSkewed (
         chunk.count, preampSteps...,
-        [&] (std::size_t i) { mixed[i] = mixToneAndTopCut<atRest, false> (i, preampOut[i], preampOut[i]); },
+        [&] (std::size_t i) { mixed[i] = mixToneAndTopCut<atRest, false> (state, i, preampOut[i], preampOut[i]); },
         [&] (std::size_t i) { mixed[i] = power.step (mixed[i]); },
-        [&] (std::size_t i) { writeOutput (chunk, i, mixed[i]); });
+        [&] (std::size_t i) { writeOutput (state, chunk, i, mixed[i]); });
 }
 
-template <bool atRest>
-void TarnelAmpEngine::crossfadeChunk (const Chunk& chunk)
+template <bool atRest, typename State>
+void TarnelAmpEngine::crossfadeChunk (State& state, const Chunk& chunk)
 {
     // While the channels crossfade, each preamp path runs over the runs of consecutive samples in
     // which it is active, stage after stage.
-    Signal x, pentodeOut, triodeOut;
+    using Wave = typename State::Wave;
+    SignalOf<Wave> x, pentodeOut, triodeOut;
 
     for (std::size_t i = 0; i < chunk.count; ++i)
-        x[i] = drivenInput<atRest> (chunk, i);
+        x[i] = drivenInput<atRest, Wave> (chunk, i);
 
-    pentodeWhereActive<atRest> (x, pentodeOut, chunk.count);
-    dualTriodeWhereActive<atRest> (x, triodeOut, chunk.count);
-
-    for (std::size_t i = 0; i < chunk.count; ++i)
-        x[i] = mixToneAndTopCut<atRest, true> (i, pentodeOut[i], triodeOut[i]);
-
-    channels.power.process (x.data(), chunk.count);
+    pentodeWhereActive<atRest> (state, x, pentodeOut, chunk.count);
+    dualTriodeWhereActive<atRest> (state, x, triodeOut, chunk.count);
 
     for (std::size_t i = 0; i < chunk.count; ++i)
-        writeOutput (chunk, i, x[i]);
+        x[i] = mixToneAndTopCut<atRest, true> (state, i, pentodeOut[i], triodeOut[i]);
+
+    state.power.process (x.data(), chunk.count);
+
+    for (std::size_t i = 0; i < chunk.count; ++i)
+        writeOutput (state, chunk, i, x[i]);
 }
 
-template <bool atRest>
-void TarnelAmpEngine::pentodeWhereActive (const Signal& driven, Signal& out, std::size_t count)
+template <bool atRest, typename State>
+void TarnelAmpEngine::pentodeWhereActive (State& state, const SignalOf<typename State::Wave>& driven,
+                                          SignalOf<typename State::Wave>& out, std::size_t count)
 {
-    const auto active = [this] (std::size_t i) { return AmpChannelState::pentodeActive (controlsAt<atRest> (i).crossfade); };
+    const auto active = [this] (std::size_t i) { return State::pentodeActive (controlsAt<atRest> (i).crossfade); };
 
     forEachRun (count, active, [&] (std::size_t first, std::size_t length) {
         std::copy_n (driven.begin() + first, length, out.begin() + first);
-        channels.pentodeStage.process (out.data() + first, length);
+        state.pentodeStage.process (out.data() + first, length);
     });
 }
 
-template <bool atRest>
-void TarnelAmpEngine::dualTriodeWhereActive (const Signal& driven, Signal& out, std::size_t count)
+template <bool atRest, typename State>
+void TarnelAmpEngine::dualTriodeWhereActive (State& state, const SignalOf<typename State::Wave>& driven,
+                                             SignalOf<typename State::Wave>& out, std::size_t count)
 {
-    const auto active = [this] (std::size_t i) { return AmpChannelState::triodeActive (controlsAt<atRest> (i).crossfade); };
+    const auto active = [this] (std::size_t i) { return State::triodeActive (controlsAt<atRest> (i).crossfade); };
 
     forEachRun (count, active, [&] (std::size_t first, std::size_t length) {
         auto* run = out.data() + first;
         std::copy_n (driven.begin() + first, length, run);
-        channels.triodeStage1.process (run, length);
+        state.triodeStage1.process (run, length);
 
         for (std::size_t i = 0; i < length; ++i)
-            run[i] *= AmpChannelState::interstageGain;
+            run[i] *= State::interstageGain;
 
-        channels.triodeStage2.process (run, length);
+        state.triodeStage2.process (run, length);
     });
 }
 
-template <bool atRest, bool bothPathsMayRun>
-TarnelAmpEngine::Wave TarnelAmpEngine::mixToneAndTopCut (std::size_t i, Wave pentodeOut, Wave triodeOut)
+template <bool atRest, bool bothPathsMayRun, typename State>
+typename State::Wave TarnelAmpEngine::mixToneAndTopCut (State& state, std::size_t i, typename State::Wave pentodeOut,
+                                                        typename State::Wave triodeOut)
 {
     // The preamp mix through the tone stack, then master and top cut.
     const auto& now = controlsAt<atRest> (i);
 
     if constexpr (! atRest)
-        channels.applyFilterControls (now);
+        state.applyFilterControls (now);
 
     if constexpr (bothPathsMayRun)
-        channels.followCrossfade (now.crossfade);
+        state.followCrossfade (now.crossfade);
 
-    return channels.applyTopCut (channels.mixPaths<bothPathsMayRun> (pentodeOut, triodeOut, now), now);
+    return state.applyTopCut (state.template mixPaths<bothPathsMayRun> (pentodeOut, triodeOut, now), now);
 }
 
-void TarnelAmpEngine::writeOutput (const Chunk& chunk, std::size_t i, Wave powered)
+template <typename State>
+void TarnelAmpEngine::writeOutput (State& state, const Chunk& chunk, std::size_t i, typename State::Wave powered)
 {
     // The final DC blocker into the block.
-    const auto out = channels.blockDc (powered);
+    const auto out = state.blockDc (powered);
 
     for (std::size_t c = 0; c < chunk.numChannels; ++c)
-        chunk.data[c][chunk.start + i] = static_cast<float> (out.lane (c));
+        chunk.data[c][chunk.start + i] = static_cast<float> (wdft::lanes::lane (out, c));
 }
 
 void TarnelAmpEngine::process (const juce::dsp::AudioBlock<float>& block)
@@ -373,10 +391,21 @@ void TarnelAmpEngine::process (const juce::dsp::AudioBlock<float>& block)
         return;
     }
 
-    // A mono block runs lane 1 on silence and then puts it back: channel state 1 stays as it was.
-    if (numChannels == 1)
-        keepSecondChannel();
+    if (numChannels > 1)
+    {
+        processChunks (channels, data, numChannels, numSamples);
+        return;
+    }
 
+    // A mono block runs channel 0 on a state of one lane; channel state 1 stays as it was.
+    handOverToMono();
+    processChunks (monoChannel, data, numChannels, numSamples);
+    handBackFromMono();
+}
+
+template <typename State>
+void TarnelAmpEngine::processChunks (State& state, float* const* data, std::size_t numChannels, std::size_t numSamples)
+{
     for (std::size_t start = 0; start < numSamples; start += chunkSize)
     {
         const auto count = std::min (chunkSize, numSamples - start);
@@ -387,26 +416,29 @@ void TarnelAmpEngine::process (const juce::dsp::AudioBlock<float>& block)
         // would split it into pieces, across which the compiler neither fuses nor schedules.
         runIn (encoding, [&]() noexcept {
             if (controlsAtRest())
-                processChunk<true> (chunk);
+                processChunk<true> (state, chunk);
             else
-                processChunk<false> (chunk);
+                processChunk<false> (state, chunk);
         });
     }
-
-    if (numChannels == 1)
-        restoreSecondChannel();
 }
 
-void TarnelAmpEngine::keepSecondChannel()
+void TarnelAmpEngine::handOverToMono()
 {
-    auto kept = keptSecondChannel.begin();
-    channels.forEachState ([&kept] (Wave& state) { *kept++ = state.lane (1); });
+    auto kept = handedOver.begin();
+    channels.forEachState ([&kept] (AmpChannelState::Wave& state) { *kept++ = state.lane (0); });
+    kept = handedOver.begin();
+    monoChannel.forEachState ([&kept] (double& state) { state = *kept++; });
+    monoChannel.setCrossfading (channels.isCrossfading());
 }
 
-void TarnelAmpEngine::restoreSecondChannel()
+void TarnelAmpEngine::handBackFromMono()
 {
-    auto kept = keptSecondChannel.cbegin();
-    channels.forEachState ([&kept] (Wave& state) { state = Wave (state.lane (0), *kept++); });
+    auto kept = handedOver.begin();
+    monoChannel.forEachState ([&kept] (double& state) { *kept++ = state; });
+    kept = handedOver.begin();
+    channels.forEachState ([&kept] (AmpChannelState::Wave& state) { state = AmpChannelState::Wave (*kept++, state.lane (1)); });
+    channels.setCrossfading (monoChannel.isCrossfading());
 }
 
 float TarnelAmpEngine::getSagDb() const { return channels.power.getSagLevelDb (0); }

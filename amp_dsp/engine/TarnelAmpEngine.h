@@ -29,7 +29,7 @@ public:
     /** Stores the clamped value and makes it the target of that parameter's smoothing. */
     void setParameter (unsigned index, float value) override;
 
-    /** Processes the first two channels of the block in place. */
+    /** Processes the first two channels of the block in place; a mono block costs one lane, not two. */
     void process (const juce::dsp::AudioBlock<float>& block) override;
 
     /** The supply sag of channel state 0 in dB. */
@@ -53,7 +53,8 @@ public:
     /** The engine rate in use. */
     double getSampleRate() const { return sampleRate; }
 
-    /** Both channel states: lane 0 is the left or mono channel, lane 1 the right. */
+    /** Both channel states: lane 0 is the left or mono channel, lane 1 the right. A mono block runs
+        on a state of one lane, which takes lane 0 over at its start and hands it back at its end. */
     const AmpChannelState& getChannelStates() const { return channels; }
 
     /** The encoding process runs: AVX2 with FMA where the processor has both. */
@@ -80,11 +81,11 @@ private:
         independent stages and channels overlap in the processor. */
     static constexpr std::size_t chunkSize = 64;
 
-    using Wave = AmpChannelState::T;
-    static constexpr std::size_t laneCount = wdft::lanes::count<Wave>;
+    static constexpr std::size_t laneCount = wdft::lanes::count<AmpChannelState::Wave>;
 
     /** A wave per sample of a chunk. */
-    using Signal = std::array<Wave, chunkSize>;
+    template <typename Wave>
+    using SignalOf = std::array<Wave, chunkSize>;
 
     /** Where a chunk lies in the block: count samples from start on. */
     struct Chunk
@@ -100,43 +101,52 @@ private:
     void advanceControls();
     bool controlsAtRest() const;
 
-    // The stages of a chunk in signal order; atRest says that the controls of the last sample hold
-    // throughout.
-    template <bool atRest>
-    void processChunk (Chunk chunk); // a copy of its own, whose fields the loops keep in registers
+    // The stages of a chunk in signal order, on the channel state of the block's layout; atRest
+    // says that the controls of the last sample hold throughout.
+    template <typename State>
+    void processChunks (State& state, float* const* data, std::size_t numChannels, std::size_t numSamples);
+    template <bool atRest, typename State>
+    void processChunk (State& state, Chunk chunk); // a copy of its own, whose fields the loops keep in registers
     template <bool atRest>
     const AmpControls& controlsAt (std::size_t i) const;
     template <bool atRest>
     bool onePathThroughout (std::size_t count) const;
-    template <bool atRest>
+    template <bool atRest, typename Wave>
     Wave drivenInput (const Chunk& chunk, std::size_t i) const;
-    template <bool atRest>
-    void pipePentode (const Chunk& chunk);
-    template <bool atRest>
-    void pipeDualTriode (const Chunk& chunk);
-    template <bool atRest, typename... PreampSteps>
-    void pipeFromPreampOutput (const Chunk& chunk, const Signal& preampOut, PreampSteps&... preampSteps);
-    template <bool atRest>
-    void crossfadeChunk (const Chunk& chunk);
-    template <bool atRest>
-    void pentodeWhereActive (const Signal& driven, Signal& out, std::size_t count);
-    template <bool atRest>
-    void dualTriodeWhereActive (const Signal& driven, Signal& out, std::size_t count);
-    template <bool atRest, bool bothPathsMayRun>
-    Wave mixToneAndTopCut (std::size_t i, Wave pentodeOut, Wave triodeOut);
-    void writeOutput (const Chunk& chunk, std::size_t i, Wave powered);
+    template <bool atRest, typename State>
+    void pipePentode (State& state, const Chunk& chunk);
+    template <bool atRest, typename State>
+    void pipeDualTriode (State& state, const Chunk& chunk);
+    template <bool atRest, typename State, typename... PreampSteps>
+    void pipeFromPreampOutput (State& state, const Chunk& chunk, const SignalOf<typename State::Wave>& preampOut,
+                               PreampSteps&... preampSteps);
+    template <bool atRest, typename State>
+    void crossfadeChunk (State& state, const Chunk& chunk);
+    template <bool atRest, typename State>
+    void pentodeWhereActive (State& state, const SignalOf<typename State::Wave>& driven, SignalOf<typename State::Wave>& out,
+                             std::size_t count);
+    template <bool atRest, typename State>
+    void dualTriodeWhereActive (State& state, const SignalOf<typename State::Wave>& driven,
+                                SignalOf<typename State::Wave>& out, std::size_t count);
+    template <bool atRest, bool bothPathsMayRun, typename State>
+    typename State::Wave mixToneAndTopCut (State& state, std::size_t i, typename State::Wave pentodeOut,
+                                           typename State::Wave triodeOut);
+    template <typename State>
+    void writeOutput (State& state, const Chunk& chunk, std::size_t i, typename State::Wave powered);
 
     /** Calls run (first, length) for each maximal run of samples below count where active (i) holds. */
     template <typename Active, typename Run>
     static void forEachRun (std::size_t count, Active&& active, Run&& run);
     void snapSmoothers();
-    void keepSecondChannel();
-    void restoreSecondChannel();
+    void handOverToMono();
+    void handBackFromMono();
 
     double sampleRate;
     Encoding encoding;
     AmpChannelState channels;
-    std::vector<double> keptSecondChannel; // lane 1 of every signal state; sized at construction
+    // A mono block runs on one lane: it takes lane 0 of every signal state and hands it back.
+    MonoChannelState monoChannel;
+    std::vector<double> handedOver; // lane 0 of every signal state; sized at construction
     std::array<float, ampParamCount> rawParams;
     std::array<juce::SmoothedValue<float>, ampParamCount> smoothers;
 

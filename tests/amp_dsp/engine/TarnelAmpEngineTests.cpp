@@ -1,7 +1,8 @@
 // Pins down the amp engine as the frame uses it: it follows a literal model of its laws sample by
-// sample within 1e-6 in both of its instruction-set encodings, gives exactly 0 for silence, treats NaN as 0, clamps and smooths parameters
+// sample within 1e-6 in both of its instruction-set encodings, on stereo and on mono blocks, gives exactly 0 for silence, treats NaN as 0, clamps and smooths parameters
 // (15 and 20 ms ramps, snapped at prepare), crossfades the preamp channels, runs at most two channel
-// states, and neither allocates, locks nor blocks while processing.
+// states, hands channel state 0 between mono and stereo blocks without a seam, and neither
+// allocates, locks nor blocks while processing.
 #include "amp_dsp/engine/TarnelAmpEngine.h"
 #include "support/Encodings.h"
 #include "support/RealtimeGuard.h"
@@ -84,7 +85,7 @@ struct Move
 };
 } // namespace
 
-class EngineExactness : public ::testing::TestWithParam<std::tuple<double, Encoding>>
+class EngineExactness : public ::testing::TestWithParam<std::tuple<double, Encoding, int>>
 {
 };
 
@@ -92,6 +93,7 @@ TEST_P (EngineExactness, FollowsTheLiteralModelSampleBySample)
 {
     const auto rate = std::get<0> (GetParam());
     const auto encoding = std::get<1> (GetParam());
+    const auto channels = std::get<2> (GetParam());
     const auto seconds = 0.6;
     const auto length = static_cast<int> (seconds * rate);
     const auto at = [rate] (double s) { return static_cast<int> (s * rate); };
@@ -118,7 +120,7 @@ TEST_P (EngineExactness, FollowsTheLiteralModelSampleBySample)
     prepare (engine, rate);
     literal_model::Engine reference (rate, defaults);
 
-    auto fast = guitarLike (length, rate);
+    auto fast = guitarLike (length, rate, channels);
     auto slow = fast;
     constexpr int block = 256;
     double worst = 0, peak = 0;
@@ -137,12 +139,12 @@ TEST_P (EngineExactness, FollowsTheLiteralModelSampleBySample)
 
         juce::dsp::AudioBlock<float> fastBlock (fast);
         engine.process (fastBlock.getSubBlock ((size_t) start, (size_t) count));
-        float* slowChannels[] = { slow.getWritePointer (0, start), slow.getWritePointer (1, start) };
-        reference.process (slowChannels, 2, count);
+        float* slowChannels[] = { slow.getWritePointer (0, start), slow.getWritePointer (channels - 1, start) };
+        reference.process (slowChannels, channels, count);
         worstSag = std::max (worstSag, std::abs (engine.getSagDb() - reference.getSagDb()));
     }
 
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < channels; ++c)
         for (int n = 0; n < length; ++n)
         {
             worst = std::max (worst, (double) std::abs (fast.getSample (c, n) - slow.getSample (c, n)));
@@ -157,10 +159,12 @@ TEST_P (EngineExactness, FollowsTheLiteralModelSampleBySample)
     EXPECT_LT (worstSag, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P (RatesAndEncodings, EngineExactness,
-                          ::testing::Combine (::testing::Values (44100.0, 96000.0, 192000.0), ::testing::ValuesIn (emberlode_test::allEncodings)),
+INSTANTIATE_TEST_SUITE_P (RatesEncodingsAndLayouts, EngineExactness,
+                          ::testing::Combine (::testing::Values (44100.0, 96000.0, 192000.0), ::testing::ValuesIn (emberlode_test::allEncodings),
+                                              ::testing::Values (2, 1)),
                           [] (const auto& testInfo) {
-                              return std::to_string (static_cast<int> (std::get<0> (testInfo.param))) + "Hz" + nameOf (std::get<1> (testInfo.param));
+                              return std::to_string (static_cast<int> (std::get<0> (testInfo.param))) + "Hz" + nameOf (std::get<1> (testInfo.param))
+                                     + (std::get<2> (testInfo.param) == 1 ? "Mono" : "Stereo");
                           });
 
 class SilenceInEachEncoding : public ::testing::TestWithParam<Encoding>
@@ -184,8 +188,9 @@ TEST_P (SilenceInEachEncoding, GivesExactlyZeroEvenWhileControlsMove)
             engine.setParameter (id (AmpParam::Gain), b % 3 * 0.5f);
             engine.setParameter (id (AmpParam::Bass), b % 4 * 0.3f);
             buffer.clear();
+            // Every third block is mono, run on a state of one lane.
             juce::dsp::AudioBlock<float> block (buffer);
-            engine.process (block);
+            engine.process (b % 3 == 2 ? block.getSingleChannelBlock (0) : block);
 
             for (int c = 0; c < 2; ++c)
                 for (int n = 0; n < buffer.getNumSamples(); ++n)
@@ -433,6 +438,55 @@ TEST (Engine, MonoBlockBetweenStereoBlocksLeavesChannelStateOneAsItWas)
         ASSERT_EQ (second.getSample (1, n), secondCopy.getSample (1, n)) << n;
 }
 
+TEST (Engine, ChannelZeroRunsOnAcrossMonoAndStereoBlocksAsInStereoThroughout)
+{
+    // Mono and stereo blocks take turns while every control moves and the channels crossfade, a
+    // mono block starting inside each fade: channel 0 sounds exactly as in an engine given stereo
+    // blocks throughout, so the one-lane state takes over, and hands back, everything a signal
+    // leaves, and computes what lane 0 of two would.
+    constexpr double rate = 96000;
+    TarnelAmpEngine turns, stereo;
+    prepare (turns, rate);
+    prepare (stereo, rate);
+    auto signal = guitarLike (static_cast<int> (0.5 * rate), rate);
+    signal.applyGain (3.0f);
+    auto reference = signal;
+    constexpr int block = 480; // 5 ms: a 15 ms fade spans three blocks
+    double worst = 0, peak = 0;
+
+    for (int start = 0, index = 0; start < signal.getNumSamples(); start += block, ++index)
+    {
+        const auto moveTo = [&] (AmpParam p, float value) {
+            turns.setParameter (id (p), value);
+            stereo.setParameter (id (p), value);
+        };
+
+        if (index % 6 == 0)
+            moveTo (AmpParam::Channel, index % 12 == 0 ? 0.0f : 1.0f);
+
+        moveTo (AmpParam::Gain, 0.3f + 0.05f * static_cast<float> (index % 9));
+        moveTo (AmpParam::Bass, 0.1f * static_cast<float> (index % 10));
+        moveTo (AmpParam::Treble, 1.0f - 0.1f * static_cast<float> (index % 10));
+        moveTo (AmpParam::TopCut, 0.05f * static_cast<float> (index % 7));
+        moveTo (AmpParam::Master, 0.4f + 0.05f * static_cast<float> (index % 5));
+
+        const auto count = std::min (block, signal.getNumSamples() - start);
+        juce::dsp::AudioBlock<float> ours (signal), theirs (reference);
+        auto part = ours.getSubBlock ((size_t) start, (size_t) count);
+        turns.process (index % 2 == 1 ? part.getSingleChannelBlock (0) : part);
+        stereo.process (theirs.getSubBlock ((size_t) start, (size_t) count));
+    }
+
+    for (int n = 0; n < signal.getNumSamples(); ++n)
+    {
+        worst = std::max (worst, (double) std::abs (signal.getSample (0, n) - reference.getSample (0, n)));
+        peak = std::max (peak, (double) std::abs (reference.getSample (0, n)));
+    }
+
+    EXPECT_GT (peak, 0.3);
+    EXPECT_EQ (worst, 0.0);
+}
+
 TEST (Engine, ThirdChannelIsLeftUntouched)
 {
     TarnelAmpEngine engine;
@@ -519,7 +573,9 @@ TEST (Engine, ProcessAllocatesLocksAndBlocksNothing)
         engine.setParameter (id (AmpParam::Channel), b % 2 == 0 ? 0.0f : 1.0f);
         engine.setParameter (id (AmpParam::Bass), 0.1f * b);
         engine.setParameter (id (AmpParam::TopCut), 0.1f * b);
-        engine.process (block.getSubBlock ((size_t) b * 1024, 1024));
+        // Every other block mono: the hand-over to the one-lane state and back costs nothing either.
+        const auto part = block.getSubBlock ((size_t) b * 1024, 1024);
+        engine.process (b % 2 == 0 ? part : part.getSingleChannelBlock (0));
         engine.getSagDb();
     }
 
