@@ -165,7 +165,8 @@ void EngineHost::runEngine (const juce::dsp::AudioBlock<float>& block)
 {
     auto* oversampler = activeOversampler();
     inputFade.apply (block);
-    auto upsampled = oversampler->processSamplesUp (block);
+    // The oversampler's buffer has every channel it was built for; the engine takes the block's.
+    const auto upsampled = oversampler->processSamplesUp (block).getSubsetChannelBlock (0, block.getNumChannels());
     engine->process (upsampled);
     auto output = block;
     oversampler->processSamplesDown (output);

@@ -39,4 +39,14 @@ void SignalChain::process (const juce::dsp::AudioBlock<float>& block)
     cabinet.process (block);
     post.process (block);
 }
+
+void SignalChain::processMonoIntoStereo (const juce::dsp::AudioBlock<float>& block)
+{
+    const auto source = block.getSingleChannelBlock (0);
+    input.process (source);
+    host.process (source);
+    block.getSingleChannelBlock (1).copyFrom (source);
+    cabinet.process (block);
+    post.process (block);
+}
 } // namespace amp_dsp

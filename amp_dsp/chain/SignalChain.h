@@ -31,6 +31,11 @@ struct SignalChain
         block no longer than the prepared maximum. */
     void process (const juce::dsp::AudioBlock<float>& block);
 
+    /** The same for a mono source on a two-channel block: the input stage and the engine run on
+        channel 0 alone, and their output is copied to channel 1 before the cabinet, as if both
+        channels had carried the source. */
+    void processMonoIntoStereo (const juce::dsp::AudioBlock<float>& block);
+
     std::unique_ptr<amp_dsp::AmpEngine> engine;
     InputStage input;
     EngineHost host;

@@ -135,26 +135,38 @@ void AmpPluginProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juc
     const auto outputChannels = getTotalNumOutputChannels();
     const auto numSamples = buffer.getNumSamples();
 
-    if (inputChannels == 1 && outputChannels == 2 && buffer.getNumChannels() >= 2)
+    // Never more channels than the bank and filters were prepared for, and never a piece longer
+    // than the prepared block: hosts do send longer blocks.
+    const auto numChannels = std::min ({ maximumChannels, outputChannels, buffer.getNumChannels(), (int) chain.host.getPreparedSpec().numChannels });
+    const auto pieceLength = (int) chain.host.getPreparedSpec().maximumBlockSize;
+
+    // A mono input sounds on both outputs of a stereo pair. Where the chain holds both, the
+    // amplifier runs once and the chain copies its output to the second channel before the cabinet.
+    const auto monoSource = inputChannels == 1 && outputChannels == 2 && buffer.getNumChannels() >= 2;
+    const auto amplifierOnce = monoSource && numChannels == 2;
+
+    if (monoSource && ! amplifierOnce)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
-    else
+    else if (! monoSource)
         for (auto channel = inputChannels; channel < juce::jmin (outputChannels, buffer.getNumChannels()); ++channel)
             buffer.clear (channel, 0, numSamples);
 
     updateCommonParameters();
     updateEngineParameters();
 
-    // Never more channels than the bank and filters were prepared for, and never a piece longer
-    // than the prepared block: hosts do send longer blocks.
-    const auto numChannels = std::min ({ maximumChannels, outputChannels, buffer.getNumChannels(), (int) chain.host.getPreparedSpec().numChannels });
-    const auto pieceLength = (int) chain.host.getPreparedSpec().maximumBlockSize;
-
     if (numChannels > 0)
     {
         const auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) numChannels);
 
         for (int start = 0; start < numSamples; start += pieceLength)
-            chain.process (block.getSubBlock ((size_t) start, (size_t) juce::jmin (pieceLength, numSamples - start)));
+        {
+            const auto piece = block.getSubBlock ((size_t) start, (size_t) juce::jmin (pieceLength, numSamples - start));
+
+            if (amplifierOnce)
+                chain.processMonoIntoStereo (piece);
+            else
+                chain.process (piece);
+        }
     }
 
     sagDb.store (chain.engine != nullptr ? chain.engine->getSagDb() : 0.0f, std::memory_order_relaxed);

@@ -1,5 +1,5 @@
 // processBlock never allocates, locks or blocks: for every oversampling choice, across a switch
-// between them, mono and stereo, and for a block longer than the prepared maximum. Host
+// between them, mono, stereo and mono into stereo, and for a block longer than the prepared maximum. Host
 // automation of the built-in cabinets or of "os_factor" and "os_mode" on the audio thread adds no
 // allocation, free, lock or blocking call to what the framework's own parameter notification
 // costs; the blocks that then load and fade in the new cabinets make none, and the host still
@@ -56,17 +56,18 @@ void warmUp (TarnelAmpProcessor& processor, juce::AudioBuffer<float>& buffer, ju
 
 TEST (RealtimeSafety, ProcessBlockNeverAllocatesLocksOrBlocks)
 {
-    for (const auto channels : { 1, 2 })
+    // Mono, stereo, and a mono input into two outputs, which runs the amplifier once.
+    for (const auto& [inputs, channels] : { std::pair { 1, 1 }, std::pair { 2, 2 }, std::pair { 1, 2 } })
     {
-        SCOPED_TRACE (channels);
+        SCOPED_TRACE (juce::String (inputs) + " in, " + juce::String (channels) + " out");
         TarnelAmpProcessor processor;
         juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
+        layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (inputs));
         layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
         ASSERT_TRUE (processor.setBusesLayout (layout));
         processor.prepareToPlay (48000.0, blockSize);
 
-        juce::Random random (channels);
+        juce::Random random (inputs + channels);
         juce::AudioBuffer<float> buffer (channels, blockSize);
         warmUp (processor, buffer, random);
 
