@@ -31,8 +31,13 @@ public:
         Priming = 3 // the audio thread feeds the standby convolver, still unheard, the live input
     };
 
-    /** Head size of the non-uniformly partitioned convolvers, which makes them run with no latency. */
-    static constexpr int convolutionHeadSize = 256;
+    /** Head size of the non-uniformly partitioned convolvers, which run with no latency at any head
+        size. A built-in cabinet (2048 samples) fits the head, which the convolver then runs in
+        partitions of the host's block: at blocks of 512 that costs half what a head of 256 does,
+        whose tail in partitions of 256 doubles the transforms, and no more at blocks of 64. A long
+        response's tail runs in partitions of 2048: a fifth of the cost of 256's at blocks of 64,
+        for a tail step as slow, eight times as rare. */
+    static constexpr int convolutionHeadSize = 2048;
 
     /** Builds both convolvers; until a response is switched in, the slot passes its input through. */
     IRSlot();

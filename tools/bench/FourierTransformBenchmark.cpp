@@ -1,10 +1,11 @@
 // Cost of the cabinet stage's FFT work: juce::dsp::FFT's real transforms at the convolution's two
 // sizes (512 and 1024 points), our FourierTransform's real forward transform on its own in each
 // encoding (JUCE's plans take the processor's own), and one stereo block through
-// juce::dsp::Convolution: with the cabinet slot's head size (256) and with uniform partitions
-// (head size 0), at blocks of 64 and 512, for a built-in cabinet's length (2048 samples) and the
-// longest response a file may give (2 s). Built without JUCE_DSP_USE_STATIC_FFTW, the same figures
-// measure JUCE's fallback engine.
+// juce::dsp::Convolution: with the cabinet slot's head size, with a head of 256 and with uniform
+// partitions (head size 0), at blocks of 64 and 512, for a built-in cabinet's length (2048 samples)
+// and the longest response a file may give (2 s); the mean, and the slowest block, where a long
+// response's tail steps. Built without JUCE_DSP_USE_STATIC_FFTW, the same figures measure JUCE's
+// fallback engine.
 #include "amp_dsp/cabinet/IRSlot.h"
 #include "amp_dsp/fft/FourierTransform.h"
 
@@ -13,6 +14,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <vector>
 
@@ -115,13 +117,19 @@ void convolutionStereoBlock (benchmark::State& state)
         std::copy (values.begin(), values.end(), input.getWritePointer (channel));
     }
 
+    double slowest = 0;
+
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         juce::dsp::AudioBlock<float> out (output);
         juce::dsp::ProcessContextNonReplacing<float> context (juce::dsp::AudioBlock<const float> (input), out);
         convolution.process (context);
         benchmark::DoNotOptimize (output.getReadPointer (0));
+        slowest = std::max (slowest, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
     }
+
+    state.counters["slowest_us"] = slowest * 1e6;
 }
 } // namespace
 
@@ -130,6 +138,6 @@ BENCHMARK (juceFftRealForward)->Arg (9)->Arg (10)->Unit (benchmark::kNanosecond)
 BENCHMARK (fourierTransformRealForward)->ArgsProduct ({ { 9, 10 }, { 0, 1 } })->Unit (benchmark::kNanosecond);
 BENCHMARK (convolutionStereoBlock)
     ->ArgNames ({ "head", "block", "response" })
-    ->ArgsProduct ({ { amp_dsp::IRSlot::convolutionHeadSize, 0 }, { 64, 512 }, { 2048, 96000 } })
+    ->ArgsProduct ({ { amp_dsp::IRSlot::convolutionHeadSize, 256, 0 }, { 64, 512 }, { 2048, 96000 } })
     ->Unit (benchmark::kMicrosecond);
 BENCHMARK_MAIN();
