@@ -80,13 +80,13 @@ HalfBandFirStage::Taps::Taps (HalfBandDesign d)
 }
 
 HalfBandFirStage::HalfBandFirStage (size_t numChannels, HalfBandDesign up, HalfBandDesign down, size_t maximumInputSamples)
-    : upTaps (up),
-      downTaps (down),
-      latency (static_cast<float> (upTaps.order + downTaps.order) * 0.5f)
+    : HalfBandStage (numChannels, maximumInputSamples),
+      upTaps (up),
+      downTaps (down)
 {
+    latency = static_cast<float> (upTaps.order + downTaps.order) * 0.5f;
     const auto channels = static_cast<int> (numChannels);
     const auto block = static_cast<int> (maximumInputSamples);
-    buffer.setSize (channels, 2 * block);
     upHistory.setSize (channels, static_cast<int> (upTaps.span()) + block);
     downEvenHistory.setSize (channels, static_cast<int> (downTaps.span()) + block);
     downOddHistory.setSize (channels, static_cast<int> (oddDelay()) + block);
@@ -101,11 +101,6 @@ void HalfBandFirStage::reset()
     upHistory.clear();
     downEvenHistory.clear();
     downOddHistory.clear();
-}
-
-juce::dsp::AudioBlock<float> HalfBandFirStage::getProcessedSamples (size_t numSamples)
-{
-    return juce::dsp::AudioBlock<float> (buffer).getSubBlock (0, numSamples);
 }
 
 void HalfBandFirStage::processSamplesUp (const juce::dsp::AudioBlock<const float>& input)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "amp_dsp/oversampling/HalfBandDesign.h"
+#include "amp_dsp/oversampling/HalfBandStage.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -13,27 +14,23 @@ namespace amp_dsp
     framework's FIR oversampling stage's to the bit (the same taps, products and sums in the same
     order); the histories are kept flat, so a block is filtered without moving its samples once
     per sample, and four consecutive outputs are formed at once. */
-class HalfBandFirStage
+class HalfBandFirStage : public HalfBandStage
 {
 public:
-    /** Designs both filters and sizes every buffer for blocks of up to maximumInputSamples at the
-        lower rate; allocates. */
+    /** Designs both filters and sizes the histories for blocks of up to maximumInputSamples at
+        the lower rate; allocates. */
     HalfBandFirStage (size_t numChannels, HalfBandDesign up, HalfBandDesign down, size_t maximumInputSamples);
 
-    /** Clears both histories and the output buffer. */
+    /** Clears the three histories and the higher-rate samples. */
     void reset();
 
-    /** Filters each channel of input into twice as many samples, kept in the stage's buffer. */
+    /** Stuffs a zero after each input sample and filters, into the stage's buffer: the paired
+        taps give the even outputs, the centre tap the odd ones. */
     void processSamplesUp (const juce::dsp::AudioBlock<const float>& input);
 
-    /** The first numSamples of every channel of the stage's buffer. */
-    juce::dsp::AudioBlock<float> getProcessedSamples (size_t numSamples);
-
-    /** Filters the first twice-output-length samples of the stage's buffer down into output. */
+    /** Filters the stage's buffer and keeps every other output, into output: the even samples
+        through the paired taps, the odd ones through the centre tap. */
     void processSamplesDown (juce::dsp::AudioBlock<float>& output);
-
-    /** Delay of the two filters together, in samples of the higher rate. */
-    float getLatencyInSamples() const { return latency; }
 
 private:
     /** The taps a half-band filter multiplies: its even taps up to the centre, pairing samples
@@ -54,8 +51,6 @@ private:
     size_t oddDelay() const;
 
     Taps upTaps, downTaps;
-    float latency;
-    juce::AudioBuffer<float> buffer; // the higher-rate samples
     // Per channel: the span's older samples, then room for a block. Up: the doubled input; down:
     // the even higher-rate samples, and the odd ones that the centre tap delays.
     juce::AudioBuffer<float> upHistory, downEvenHistory, downOddHistory;

@@ -88,6 +88,16 @@ void scatter (Float4 value, float* const* channels, size_t available, size_t fir
 }
 } // namespace
 
+Float4 HalfBandIirStage::Sections::throughDirectPath (Float4 x, Float4* states) const
+{
+    return throughSections (x, coefficients.data(), states, directCount);
+}
+
+Float4 HalfBandIirStage::Sections::throughDelayedPath (Float4 x, Float4* states) const
+{
+    return throughSections (x, coefficients.data() + directCount, states + directCount, coefficients.size() - directCount);
+}
+
 HalfBandIirStage::Sections::Sections (HalfBandDesign design)
 {
     const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (design.transitionWidth,
@@ -105,16 +115,16 @@ HalfBandIirStage::Sections::Sections (HalfBandDesign design)
 }
 
 HalfBandIirStage::HalfBandIirStage (size_t channels, HalfBandDesign up, HalfBandDesign down, size_t maximumInputSamples)
-    : upSections (up),
+    : HalfBandStage (channels, maximumInputSamples),
+      upSections (up),
       downSections (down),
-      latency (upSections.latency + downSections.latency),
-      buffer (static_cast<int> (channels), static_cast<int> (2 * maximumInputSamples)),
       upStates (groupsFor (channels) * upSections.coefficients.size()),
       downStates (groupsFor (channels) * downSections.coefficients.size()),
       downDelayed (groupsFor (channels)),
       readPointers (channels),
       writePointers (channels)
 {
+    latency = upSections.latency + downSections.latency;
     reset();
 }
 
@@ -124,11 +134,6 @@ void HalfBandIirStage::reset()
     std::fill (upStates.begin(), upStates.end(), Float4());
     std::fill (downStates.begin(), downStates.end(), Float4());
     std::fill (downDelayed.begin(), downDelayed.end(), Float4());
-}
-
-juce::dsp::AudioBlock<float> HalfBandIirStage::getProcessedSamples (size_t numSamples)
-{
-    return juce::dsp::AudioBlock<float> (buffer).getSubBlock (0, numSamples);
 }
 
 void HalfBandIirStage::snapToZero (std::vector<Float4>& states)
@@ -145,30 +150,34 @@ void HalfBandIirStage::snapToZero (std::vector<Float4>& states)
     }
 }
 
+size_t HalfBandIirStage::pointAt (const juce::dsp::AudioBlock<const float>& from, const juce::dsp::AudioBlock<float>& to)
+{
+    const auto channels = std::min ({ from.getNumChannels(), to.getNumChannels(), readPointers.size() });
+
+    for (size_t c = 0; c < channels; ++c)
+    {
+        readPointers[c] = from.getChannelPointer (c);
+        writePointers[c] = to.getChannelPointer (c);
+    }
+
+    return channels;
+}
+
 void HalfBandIirStage::processSamplesUp (const juce::dsp::AudioBlock<const float>& input)
 {
-    const auto blockChannels = std::min (input.getNumChannels(), readPointers.size());
+    const auto blockChannels = pointAt (input, juce::dsp::AudioBlock<float> (buffer));
     const auto* const* in = readPointers.data();
     auto* const* out = writePointers.data();
-    const auto* alphas = upSections.coefficients.data();
-    const auto sectionCount = upSections.coefficients.size();
-    const auto directCount = upSections.directCount;
-
-    for (size_t c = 0; c < blockChannels; ++c)
-    {
-        readPointers[c] = input.getChannelPointer (c);
-        writePointers[c] = buffer.getWritePointer (static_cast<int> (c));
-    }
 
     for (size_t first = 0; first < blockChannels; first += Float4::laneCount)
     {
-        auto* states = upStates.data() + first / Float4::laneCount * sectionCount;
+        auto* states = upStates.data() + first / Float4::laneCount * upSections.coefficients.size();
 
         for (size_t i = 0; i < input.getNumSamples(); ++i)
         {
             const auto x = gather (in, blockChannels, first, i, 1, 0);
-            scatter (throughSections (x, alphas, states, directCount), out, blockChannels, first, 2 * i);
-            scatter (throughSections (x, alphas + directCount, states + directCount, sectionCount - directCount), out, blockChannels, first, 2 * i + 1);
+            scatter (upSections.throughDirectPath (x, states), out, blockChannels, first, 2 * i);
+            scatter (upSections.throughDelayedPath (x, states), out, blockChannels, first, 2 * i + 1);
         }
     }
 
@@ -177,31 +186,21 @@ void HalfBandIirStage::processSamplesUp (const juce::dsp::AudioBlock<const float
 
 void HalfBandIirStage::processSamplesDown (juce::dsp::AudioBlock<float>& output)
 {
-    const auto blockChannels = std::min (output.getNumChannels(), readPointers.size());
+    const auto blockChannels = pointAt (juce::dsp::AudioBlock<const float> (buffer), output);
     const auto* const* in = readPointers.data();
     auto* const* out = writePointers.data();
-    const auto* alphas = downSections.coefficients.data();
-    const auto sectionCount = downSections.coefficients.size();
-    const auto directCount = downSections.directCount;
-
-    for (size_t c = 0; c < blockChannels; ++c)
-    {
-        readPointers[c] = buffer.getReadPointer (static_cast<int> (c));
-        writePointers[c] = output.getChannelPointer (c);
-    }
 
     for (size_t first = 0; first < blockChannels; first += Float4::laneCount)
     {
         const auto group = first / Float4::laneCount;
-        auto* states = downStates.data() + group * sectionCount;
+        auto* states = downStates.data() + group * downSections.coefficients.size();
         auto delayed = downDelayed[group];
 
         for (size_t i = 0; i < output.getNumSamples(); ++i)
         {
-            const auto direct = throughSections (gather (in, blockChannels, first, i, 2, 0), alphas, states, directCount);
+            const auto direct = downSections.throughDirectPath (gather (in, blockChannels, first, i, 2, 0), states);
             scatter ((delayed + direct) * 0.5f, out, blockChannels, first, i);
-            delayed = throughSections (gather (in, blockChannels, first, i, 2, 1), alphas + directCount, states + directCount,
-                                       sectionCount - directCount);
+            delayed = downSections.throughDelayedPath (gather (in, blockChannels, first, i, 2, 1), states);
         }
 
         downDelayed[group] = delayed;

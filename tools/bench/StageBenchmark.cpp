@@ -57,22 +57,26 @@ void runAlone (benchmark::State& state, Stage& stage, double amplitude)
     countSamples (state);
 }
 
+/** A stage of lane type T voiced by a record, alone. */
+template <typename T, typename Stage, typename Params>
+void runVoiced (benchmark::State& state, const Params& voicing, double amplitude)
+{
+    Stage stage;
+    stage.setParams (voicing);
+    stage.prepare (rate);
+    runAlone<T> (state, stage, amplitude);
+}
+
 template <typename T>
 void valveStage (benchmark::State& state)
 {
-    amp_dsp::ValveStageT<T> stage;
-    stage.setParams (amp_dsp::ValveStageParams::firstTriode());
-    stage.prepare (rate);
-    runAlone<T> (state, stage, 4.0);
+    runVoiced<T, amp_dsp::ValveStageT<T>> (state, amp_dsp::ValveStageParams::firstTriode(), 4.0);
 }
 
 template <typename T>
 void powerStage (benchmark::State& state)
 {
-    amp_dsp::PowerStageT<T> stage;
-    stage.setParams (amp_dsp::PowerStageParams::engineVoicing());
-    stage.prepare (rate);
-    runAlone<T> (state, stage, 2.0);
+    runVoiced<T, amp_dsp::PowerStageT<T>> (state, amp_dsp::PowerStageParams::engineVoicing(), 2.0);
 }
 
 template <typename T>
