@@ -20,6 +20,10 @@ trap 'rm -rf "$work"' EXIT
 export HOME=$work/home
 export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_DATA_HOME=$HOME/.local/share
 export XDG_RUNTIME_DIR=$work/run
+# On a processor with AVX-512, Ardour 7.3's AVX-512 buffer routines corrupt its heap during export
+# (a crash in one run of two or three, with or without any plug-in on the track). Its FPU flags
+# 15 (flush-to-zero, denormals-are-zero, SSE, SSE2) keep it on its SSE routines everywhere.
+export ARDOUR_FPU_FLAGS=15
 mkdir -p "$HOME/.vst3" "$XDG_CONFIG_HOME/ardour7/export" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 ln -s "$bundle" "$HOME/.vst3/Emberlode.vst3"
