@@ -2,6 +2,7 @@
 
 #include "amp_dsp/engine/CurveMath.h"
 #include "amp_dsp/engine/PowerStageParams.h"
+#include "amp_dsp/wdf/FirstOrderCascade.h"
 #include "amp_dsp/wdf/WdfHighPass.h"
 #include "amp_dsp/wdf/WdfLowPass.h"
 #include "wdft/wdft.h"
@@ -116,7 +117,7 @@ public:
             const auto limit = supply * voicing.headroom;
             const auto halfLimiterScale = (limiterGain / 2) / wdft::lanes::max (limit, T (minimumLimitDivisor));
             const auto y = limit * curve_math::tanh (grid.reflected * halfLimiterScale + grid.toDiodes * halfLimiterScale);
-            const auto bandLimited = stage.lowPass.process (stage.highPass.process (y));
+            const auto bandLimited = wdf::throughBoth (stage.highPass, stage.lowPass, y);
 
             const auto level = wdft::lanes::min (envelopeGain * wdft::lanes::abs (y), T (maximumEnvelopeInput));
             const auto c = wdft::lanes::select (level > sag, T (stage.attackCoef), T (stage.releaseCoef));

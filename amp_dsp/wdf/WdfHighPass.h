@@ -40,11 +40,21 @@ public:
         // sends 2 v - z back; the capacitor keeps z - share (z - (2 v - z)), the rest crosses R.
         // Both reduce to the difference d = v - z: the capacitor keeps z + 2 share d, R takes
         // (1 - share) d, two operations after v instead of five.
+        const auto out = gain() * (v - capacitor.state());
+        advance (v, out);
+        return out;
+    }
+
+    /** The output for the next input v is gain() v + offset(): a cascade of filters is then one
+        multiply-add after its input. */
+    T gain() const { return 1 - series.getPort1Share(); }
+    T offset() const { return -gain() * capacitor.getState(); }
+
+    /** Takes the sample of input v and output out into the state, as process (v) does. */
+    void advance (T v, [[maybe_unused]] T out)
+    {
         auto& state = capacitor.state();
-        const auto share = series.getPort1Share();
-        const auto difference = v - state;
-        state = state + 2 * share * difference;
-        return (1 - share) * difference;
+        state = state + 2 * series.getPort1Share() * (v - state);
     }
 
     /** The capacitor's value in farads. */

@@ -40,11 +40,21 @@ public:
         // sends 2 v - z back; the resistor takes -share (z - (2 v - z)), the capacitor the rest.
         // Its voltage reduces to (1 - share) v + share z, one multiply-add after v, and the wave it
         // receives to twice that voltage minus z.
-        auto& state = capacitor.state();
-        const auto share = series.getPort1Share();
-        const auto voltage = (1 - share) * v + share * state;
-        state = 2 * voltage - state;
+        const auto voltage = gain() * v + offset();
+        advance (v, voltage);
         return voltage;
+    }
+
+    /** The output for the next input v is gain() v + offset(): a cascade of filters is then one
+        multiply-add after its input. */
+    T gain() const { return 1 - series.getPort1Share(); }
+    T offset() const { return series.getPort1Share() * capacitor.getState(); }
+
+    /** Takes the sample of input v and output out into the state, as process (v) does. */
+    void advance ([[maybe_unused]] T v, T out)
+    {
+        auto& state = capacitor.state();
+        state = 2 * out - state;
     }
 
     /** The capacitor's value in farads. */

@@ -3,6 +3,7 @@
 // own tree stepped by the kit (its root, its adaptors' scattering, its elements' reflections).
 // Outputs and capacitor states agree to rounding, with the controls moving for the tone stack. A
 // step that no longer does what its tree says fails here.
+#include "amp_dsp/wdf/FirstOrderCascade.h"
 #include "amp_dsp/wdf/WdfHighPass.h"
 #include "amp_dsp/wdf/WdfLowPass.h"
 #include "amp_dsp/wdf/WdfPassiveToneStack.h"
@@ -126,6 +127,46 @@ TEST (DeclaredCircuit, HighPassStepsAsItsTree)
 TEST (DeclaredCircuit, LowPassStepsAsItsTree)
 {
     expectTheTreesSteps<amp_dsp::wdf::WdfLowPass> ([] { return amp_dsp::wdf::WdfLowPass (22000.0, 1e-9); }, 5000.0, 22000.0);
+}
+
+TEST (DeclaredCircuit, AHighPassIntoALowPassStepsAsBothTreesInTurn)
+{
+    using amp_dsp::wdf::WdfHighPass;
+    using amp_dsp::wdf::WdfLowPass;
+
+    for (const auto rate : rates)
+    {
+        WdfHighPass fastHighPass (22e-9, 1e6), declaredHighPass (22e-9, 1e6);
+        WdfLowPass fastLowPass (22000.0, 1e-9), declaredLowPass (22000.0, 1e-9);
+
+        for (auto* filter : { &fastHighPass, &declaredHighPass })
+        {
+            filter->prepare (rate);
+            filter->setCutoff (700.0, 100000.0);
+        }
+
+        for (auto* filter : { &fastLowPass, &declaredLowPass })
+        {
+            filter->prepare (rate);
+            filter->setCutoff (5000.0, 22000.0);
+        }
+
+        CircuitTree::FirstOrder<WdfHighPass> highPassTree (declaredHighPass);
+        CircuitTree::FirstOrder<WdfLowPass> lowPassTree (declaredLowPass);
+        double worstOutput = 0, worstState = 0;
+
+        for (int n = 0; n < length; ++n)
+        {
+            const auto v = testSignal (n, rate);
+            const auto out = amp_dsp::wdf::throughBoth (fastHighPass, fastLowPass, v);
+            worstOutput = std::max (worstOutput, std::abs (out - lowPassTree.step (highPassTree.step (v))));
+            worstState = std::max ({ worstState, std::abs (stateOf (fastHighPass) - highPassTree.state()),
+                                     std::abs (stateOf (fastLowPass) - lowPassTree.state()) });
+        }
+
+        EXPECT_LT (worstOutput, 1e-12) << "at " << rate << " Hz";
+        EXPECT_LT (worstState, 1e-12) << "at " << rate << " Hz";
+    }
 }
 
 TEST (DeclaredCircuit, ToneStackStepsAsItsTreeWhileItsControlsMove)
