@@ -1,7 +1,8 @@
 // Cost of the amp engine at 192 kHz, in time per channel-sample: each preamp channel at its default
 // settings in stereo (the dual-triode channel also in the baseline encoding, as on a processor
-// without AVX2), the dual-triode channel in mono, with every control moving, and while the
-// channels crossfade back and forth.
+// without AVX2), each channel in mono, with every control moving, and while the channels
+// crossfade back and forth. The pentode channel in mono has one valve stage beside the power
+// stage, whose sample-to-sample recursion then sets its pace: the floor of a mono channel.
 #include "amp_dsp/engine/TarnelAmpEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -106,6 +107,7 @@ void DualTriodeBaseline (benchmark::State& state)
 }
 void Pentode (benchmark::State& state) { runEngine (state, 0.0f, 2, Controls::atRest); }
 void DualTriodeMono (benchmark::State& state) { runEngine (state, 1.0f, 1, Controls::atRest); }
+void PentodeMono (benchmark::State& state) { runEngine (state, 0.0f, 1, Controls::atRest); }
 void DualTriodeMovingControls (benchmark::State& state) { runEngine (state, 1.0f, 2, Controls::moving); }
 void SwitchingChannels (benchmark::State& state) { runEngine (state, 1.0f, 2, Controls::switchingChannels); }
 } // namespace
@@ -114,6 +116,7 @@ BENCHMARK (DualTriode)->Unit (benchmark::kMicrosecond);
 BENCHMARK (DualTriodeBaseline)->Unit (benchmark::kMicrosecond);
 BENCHMARK (Pentode)->Unit (benchmark::kMicrosecond);
 BENCHMARK (DualTriodeMono)->Unit (benchmark::kMicrosecond);
+BENCHMARK (PentodeMono)->Unit (benchmark::kMicrosecond);
 BENCHMARK (DualTriodeMovingControls)->Unit (benchmark::kMicrosecond);
 BENCHMARK (SwitchingChannels)->Unit (benchmark::kMicrosecond);
 
