@@ -38,8 +38,9 @@ void countSamples (benchmark::State& state)
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-template <typename T, typename Stage>
-void runAlone (benchmark::State& state, Stage& stage, double amplitude)
+/** Times process (work) on a fresh copy of the test signal of the given amplitude. */
+template <typename T, typename Process>
+void runAlone (benchmark::State& state, double amplitude, Process&& process)
 {
     const auto input = testSignal<T> (amplitude);
     auto work = input;
@@ -47,10 +48,7 @@ void runAlone (benchmark::State& state, Stage& stage, double amplitude)
     for (auto _ : state)
     {
         work = input;
-        amp_dsp::runIn (amp_dsp::Encoding::avx2Fma, [&] {
-            for (auto& sample : work)
-                sample = stage.process (sample);
-        });
+        amp_dsp::runIn (amp_dsp::Encoding::avx2Fma, [&] { process (work); });
         benchmark::DoNotOptimize (work.data());
     }
 
@@ -64,7 +62,12 @@ void runVoiced (benchmark::State& state, const Params& voicing, double amplitude
     Stage stage;
     stage.setParams (voicing);
     stage.prepare (rate);
-    runAlone<T> (state, stage, amplitude);
+    // In runs of the engine's chunk, as the engine steps a stage: its states stay in registers
+    // over a run instead of passing through memory every sample.
+    runAlone<T> (state, amplitude, [&stage] (std::vector<T>& work) {
+        for (std::size_t start = 0; start < length; start += chunk)
+            stage.process (work.data() + start, chunk);
+    });
 }
 
 template <typename T>
@@ -84,7 +87,10 @@ void toneStack (benchmark::State& state)
 {
     amp_dsp::wdf::WdfPassiveToneStackT<T> stage;
     stage.prepare (rate);
-    runAlone<T> (state, stage, 1.0);
+    runAlone<T> (state, 1.0, [&stage] (std::vector<T>& work) {
+        for (auto& sample : work)
+            sample = stage.process (sample);
+    });
 }
 
 template <typename T>
